@@ -1,0 +1,586 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+
+#include "platform/engine/log.h"
+
+namespace platform {
+namespace {
+
+constexpr double kTimeEpsilon = 1e-9;
+// Fixed steps run per frame at most; a longer frame drops the rest of its physics time.
+constexpr int kMaxFixedStepsPerFrame = 8;
+
+bool RunsBefore(const Component* a, const Component* b) {
+  if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
+  return a->CreationSerial() < b->CreationSerial();
+}
+
+// Visits `object` and its descendants, parents first.
+template <class Fn>
+void ForSubtree(Object& object, Fn&& fn) {
+  fn(object);
+  for (const auto& child : object.Children())
+    ForSubtree(*child, fn);
+}
+
+bool AncestorQueued(const Object& object, bool (*queued)(const Object&)) {
+  for (const Object* o = object.Parent(); o; o = o->Parent()) {
+    if (queued(*o)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Scene::~Scene() = default;
+
+Engine::Engine() {
+  scenes_.push_back(std::make_unique<Scene>(*this, "DontDestroyOnLoad"));
+  persistent_ = scenes_.front().get();
+}
+
+Engine::~Engine() {
+  Quit();
+  scenes_.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame loop
+
+void Engine::Tick(double deltaTime) {
+  if (quit_) return;
+  ++time_.frameCount;
+  time_.deltaTime = deltaTime;
+  time_.time += deltaTime;
+  sequences_.SetClock(time_.time, time_.frameCount);
+
+  for (EngineSubsystem* s : subsystems_)
+    s->InputUpdate();
+
+  fixedAccumulator_ += deltaTime;
+  int steps = 0;
+  while (fixedAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
+    fixedAccumulator_ -= time_.fixedDeltaTime;
+    if (++steps > kMaxFixedStepsPerFrame) {
+      fixedAccumulator_ = 0;
+      break;
+    }
+    time_.fixedTime += time_.fixedDeltaTime;
+    FlushList();
+    for (std::size_t i = 0; i < listed_.size(); ++i) {
+      if (Component* c = listed_[i]) c->FixedUpdate();
+    }
+    for (EngineSubsystem* s : subsystems_)
+      s->PhysicsStep(time_.fixedDeltaTime);
+    sequences_.ResumeAfterPhysicsStep();
+  }
+
+  RunStarts();
+
+  FlushList();
+  for (std::size_t i = 0; i < listed_.size(); ++i) {
+    if (Component* c = listed_[i]) c->Update();
+  }
+
+  sequences_.ResumeDueOnTime();
+  sequences_.ResumeNextFrame();
+  RunTimers();
+
+  FlushList();
+  for (std::size_t i = 0; i < listed_.size(); ++i) {
+    if (Component* c = listed_[i]) c->LateUpdate();
+  }
+
+  for (EngineSubsystem* s : subsystems_)
+    s->Render();
+
+  FinishPendingDestroys();
+  FinishPendingLoads();
+}
+
+void Engine::RunStarts() {
+  while (!startQueue_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(startQueue_);
+    std::sort(batch.begin(), batch.end(), RunsBefore);
+    for (Component* c : batch) {
+      c->startQueued_ = false;
+      if (c->started_ || !c->onEnabled_ || !c->IsAlive()) continue;
+      c->started_ = true;
+      c->Start();
+      if (c->onEnabled_ && c->IsAlive()) List(*c);
+    }
+  }
+}
+
+void Engine::FlushList() {
+  if (!toList_.empty()) {
+    std::erase(listed_, nullptr);
+    std::sort(toList_.begin(), toList_.end(), RunsBefore);
+    const auto middle = static_cast<std::ptrdiff_t>(listed_.size());
+    listed_.insert(listed_.end(), toList_.begin(), toList_.end());
+    toList_.clear();
+    std::inplace_merge(listed_.begin(), listed_.begin() + middle, listed_.end(), RunsBefore);
+    listHoles_ = false;
+  } else if (listHoles_) {
+    std::erase(listed_, nullptr);
+    listHoles_ = false;
+  }
+}
+
+void Engine::List(Component& c) {
+  if (c.listed_) return;
+  c.listed_ = true;
+  toList_.push_back(&c);
+}
+
+void Engine::Unlist(Component& c) {
+  if (!c.listed_) return;
+  c.listed_ = false;
+  auto pending = std::find(toList_.begin(), toList_.end(), &c);
+  if (pending != toList_.end()) {
+    toList_.erase(pending);
+    return;
+  }
+  auto it = std::lower_bound(listed_.begin(), listed_.end(), &c,
+                             [](const Component* entry, const Component* value) {
+                               // Holes sort nowhere in particular: fall back to a scan below.
+                               return entry && RunsBefore(entry, value);
+                             });
+  if (it != listed_.end() && *it == &c) {
+    *it = nullptr;
+  } else {
+    std::replace(listed_.begin(), listed_.end(), &c, static_cast<Component*>(nullptr));
+  }
+  listHoles_ = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle
+
+void Engine::Register(Component& c) {
+  c.serial_ = ++serial_;
+  all_.push_back(&c);
+  if (c.object_->ActiveInHierarchy()) Activate(c);
+}
+
+void Engine::Activate(Component& c) {
+  if (batch_ > 0) {
+    if (!c.batchQueued_) {
+      c.batchQueued_ = true;
+      batchQueue_.push_back(&c);
+    }
+    return;
+  }
+  if (!c.IsAlive() || !c.object_->ActiveInHierarchy()) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+    if (!c.IsAlive() || !c.object_->ActiveInHierarchy()) return;
+  }
+  if (!c.enabled_ || c.onEnabled_) return;
+  c.onEnabled_ = true;
+  c.OnEnable();
+  if (!c.onEnabled_ || !c.IsAlive()) return;
+  if (c.started_) {
+    List(c);
+  } else if (!c.startQueued_) {
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+  }
+}
+
+void Engine::Deactivate(Component& c) {
+  if (!c.onEnabled_) return;
+  c.onEnabled_ = false;
+  Unlist(c);
+  c.OnDisable();
+}
+
+void Engine::EndBatch() {
+  if (batch_ == 0 || --batch_ > 0) return;
+  while (!batchQueue_.empty()) {
+    std::vector<Component*> queued;
+    queued.swap(batchQueue_);
+    std::sort(queued.begin(), queued.end(), RunsBefore);
+    for (Component* c : queued) {
+      c->batchQueued_ = false;
+      Activate(*c);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Objects and destruction
+
+Scene& Engine::CreateScene(std::string name) {
+  scenes_.push_back(std::make_unique<Scene>(*this, std::move(name)));
+  active_ = scenes_.back().get();
+  return *active_;
+}
+
+Object& Engine::CreateObject(std::string name, Scene* scene) {
+  if (!scene) scene = active_ ? active_ : &CreateScene("Untitled");
+  auto object = std::unique_ptr<Object>(new Object(*scene, std::move(name)));
+  Object& ref = *object;
+  scene->roots_.push_back(std::move(object));
+  Object::TouchTransform();
+  return ref;
+}
+
+void Engine::Destroy(Object& object) {
+  if (object.destroyQueued_) return;
+  ForSubtree(object, [&](Object& o) {
+    o.destroyQueued_ = true;
+    for (const auto& c : o.components_) {
+      c->StopAllSequences();
+      c->CancelInvoke();
+      Unlist(*c);
+      c->destroyQueued_ = true;
+      c->MarkDestroyed();
+    }
+    o.MarkDestroyed();
+  });
+  destroyObjects_.push_back(&object);
+}
+
+void Engine::Destroy(Component& component) {
+  if (component.destroyQueued_) return;
+  component.destroyQueued_ = true;
+  component.StopAllSequences();
+  component.CancelInvoke();
+  Unlist(component);
+  component.MarkDestroyed();
+  destroyComponents_.push_back(&component);
+}
+
+void Engine::FinishPendingDestroys() {
+  while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    std::vector<Component*> components;
+    components.swap(destroyComponents_);
+    std::vector<Object*> objects;
+    objects.swap(destroyObjects_);
+    auto queued = [](const Object& o) { return o.destroyQueued_; };
+    // Entries inside a subtree that is itself going are handled with that subtree.
+    std::erase_if(components, [&](Component* c) {
+      return c->object_->destroyQueued_ || AncestorQueued(*c->object_, queued);
+    });
+    std::erase_if(objects, [&](Object* o) { return AncestorQueued(*o, queued); });
+    for (Component* c : components)
+      DestroyNow(*c);
+    for (Object* o : objects)
+      DestroyNow(*o);
+  }
+}
+
+void Engine::EraseFromAll(Component& c) {
+  auto it = std::lower_bound(
+      all_.begin(), all_.end(), c.serial_,
+      [](const Component* e, std::uint64_t serial) { return e->serial_ < serial; });
+  if (it != all_.end() && *it == &c) all_.erase(it);
+}
+
+void Engine::DestroyNow(Component& c) {
+  if (c.onEnabled_) {
+    c.onEnabled_ = false;
+    c.OnDisable();
+  }
+  if (c.awoken_) {
+    c.awoken_ = false;
+    c.OnDestroy();
+  }
+  std::erase(startQueue_, &c);
+  std::erase(batchQueue_, &c);
+  EraseFromAll(c);
+  auto& list = c.object_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void Engine::TearDown(Object& object) {
+  ForSubtree(object, [&](Object& o) {
+    for (const auto& c : o.components_) {
+      c->StopAllSequences();
+      c->CancelInvoke();
+      Unlist(*c);
+      if (c->onEnabled_) {
+        c->onEnabled_ = false;
+        c->OnDisable();
+      }
+    }
+  });
+  ForSubtree(object, [&](Object& o) {
+    for (const auto& c : o.components_) {
+      c->MarkDestroyed();
+      if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+      }
+    }
+    o.MarkDestroyed();
+  });
+  ForSubtree(object, [&](Object& o) {
+    for (const auto& c : o.components_) {
+      std::erase(startQueue_, c.get());
+      std::erase(batchQueue_, c.get());
+      EraseFromAll(*c);
+    }
+  });
+}
+
+void Engine::DestroyNow(Object& object) {
+  TearDown(object);
+  auto& list = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
+  auto it =
+      std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
+  if (it != list.end()) list.erase(it);
+  Object::TouchTransform();
+}
+
+void Engine::DontDestroyOnLoad(Object& object) {
+  Object* root = &object;
+  while (root->parent_)
+    root = root->parent_;
+  if (root->scene_ == persistent_) return;
+  auto& roots = root->scene_->roots_;
+  auto it =
+      std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == root; });
+  if (it == roots.end()) return;
+  std::unique_ptr<Object> owned = std::move(*it);
+  roots.erase(it);
+  ForSubtree(*owned, [&](Object& o) { o.scene_ = persistent_; });
+  persistent_->roots_.push_back(std::move(owned));
+}
+
+// ---------------------------------------------------------------------------------------
+// Scenes
+
+std::vector<Scene*> Engine::LoadedScenes() const {
+  std::vector<Scene*> out;
+  for (std::size_t i = 1; i < scenes_.size(); ++i)
+    out.push_back(scenes_[i].get());
+  out.push_back(persistent_);
+  return out;
+}
+
+void Engine::LoadScene(std::string name, LoadSceneMode mode) {
+  pendingLoads_.push_back({std::move(name), mode});
+}
+
+bool Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
+  if (!source_) {
+    Log::Error("No scene source: cannot load scene " + std::string(name));
+    return false;
+  }
+  ObjectBuilder build = source_->PrepareScene(name);
+  if (!build) return false;
+  return LoadPrepared(name, mode, build);
+}
+
+void Engine::UnloadScene(Scene& scene) {
+  for (const auto& root : scene.roots_)
+    TearDown(*root);
+  std::erase_if(destroyObjects_, [&](Object* o) { return o->scene_ == &scene; });
+  std::erase_if(destroyComponents_, [&](Component* c) { return c->object_->scene_ == &scene; });
+  if (active_ == &scene) active_ = nullptr;
+  std::erase_if(scenes_, [&](const auto& s) { return s.get() == &scene; });
+}
+
+bool Engine::LoadPrepared(std::string_view name, LoadSceneMode mode, const ObjectBuilder& build) {
+  if (mode == LoadSceneMode::Single) {
+    FinishPendingDestroys();
+    while (scenes_.size() > 1)
+      UnloadScene(*scenes_.back());
+  }
+  Scene& scene = CreateScene(std::string(name));
+  BeginBatch();
+  build(scene, nullptr);
+  EndBatch();
+  sceneLoaded.Invoke(scene, mode);
+  return true;
+}
+
+void Engine::FinishPendingLoads() {
+  if (pendingLoads_.empty()) return;
+  std::vector<PendingLoad> loads;
+  loads.swap(pendingLoads_);
+  for (const PendingLoad& load : loads)
+    LoadSceneNow(load.name, load.mode);
+}
+
+Object* Engine::Instantiate(std::string_view templateName, Object* parent) {
+  if (!source_) {
+    Log::Error("No scene source: cannot instantiate " + std::string(templateName));
+    return nullptr;
+  }
+  ObjectBuilder build = source_->PrepareTemplate(templateName);
+  if (!build) return nullptr;
+  Scene* scene = parent ? &parent->GetScene() : (active_ ? active_ : &CreateScene("Untitled"));
+  auto& list = parent ? parent->children_ : scene->roots_;
+  const std::size_t before = list.size();
+  BeginBatch();
+  build(*scene, parent);
+  EndBatch();
+  return list.size() > before ? list[before].get() : nullptr;
+}
+
+Object* Engine::FindObject(std::string_view name) const {
+  Object* found = nullptr;
+  auto search = [&](auto& self, Object& o) -> bool {
+    if (!o.activeSelf_ || o.destroyQueued_) return false;
+    if (o.name_ == name) {
+      found = &o;
+      return true;
+    }
+    for (const auto& c : o.children_) {
+      if (self(self, *c)) return true;
+    }
+    return false;
+  };
+  for (Scene* s : LoadedScenes()) {
+    for (const auto& root : s->roots_) {
+      if (search(search, *root)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Quitting
+
+void Engine::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  // Every component is disabled first, then every one destroyed, in creation order.
+  for (std::size_t i = 0; i < all_.size(); ++i) {
+    Component* c = all_[i];
+    c->StopAllSequences();
+    c->CancelInvoke();
+    if (c->onEnabled_) {
+      c->onEnabled_ = false;
+      Unlist(*c);
+      c->OnDisable();
+    }
+  }
+  for (std::size_t i = 0; i < all_.size(); ++i) {
+    Component* c = all_[i];
+    c->MarkDestroyed();
+    if (c->awoken_) {
+      c->awoken_ = false;
+      c->OnDestroy();
+    }
+  }
+  all_.clear();
+  listed_.clear();
+  toList_.clear();
+  startQueue_.clear();
+  batchQueue_.clear();
+  destroyObjects_.clear();
+  destroyComponents_.clear();
+  pendingLoads_.clear();
+  active_ = nullptr;
+  scenes_.erase(scenes_.begin() + 1, scenes_.end());
+  persistent_->roots_.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Repeating timed calls
+
+std::uint64_t Engine::AddTimer(Component& owner, std::function<void()> call, double delay,
+                               double period) {
+  std::uint32_t index;
+  if (!freeTimers_.empty()) {
+    index = freeTimers_.back();
+    freeTimers_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(timers_.size());
+    timers_.push_back({});
+  }
+  Timer& t = timers_[index];
+  t.owner = &owner;
+  t.call = std::move(call);
+  t.period = period;
+  t.live = true;
+  timerHeap_.push_back({time_.time + delay, timerOrder_++, time_.frameCount, index, t.generation});
+  std::push_heap(timerHeap_.begin(), timerHeap_.end(), [](const TimerDue& a, const TimerDue& b) {
+    return a.due != b.due ? a.due > b.due : a.order > b.order;
+  });
+  return (static_cast<std::uint64_t>(index) << 32) | t.generation;
+}
+
+void Engine::CancelTimer(std::uint64_t id) {
+  const auto index = static_cast<std::uint32_t>(id >> 32);
+  const auto generation = static_cast<std::uint32_t>(id & 0xffffffffu);
+  if (index >= timers_.size()) return;
+  Timer& t = timers_[index];
+  if (!t.live || t.generation != generation) return;
+  t.live = false;
+  t.call = nullptr;
+  ++t.generation;
+  freeTimers_.push_back(index);
+}
+
+void Engine::RunTimers() {
+  auto later = [](const TimerDue& a, const TimerDue& b) {
+    return a.due != b.due ? a.due > b.due : a.order > b.order;
+  };
+  std::vector<TimerDue> carry;
+  while (!timerHeap_.empty() && timerHeap_.front().due <= time_.time + kTimeEpsilon) {
+    std::pop_heap(timerHeap_.begin(), timerHeap_.end(), later);
+    TimerDue due = timerHeap_.back();
+    timerHeap_.pop_back();
+    Timer& t = timers_[due.index];
+    if (!t.live || t.generation != due.generation) continue;
+    if (due.frame == time_.frameCount) {
+      carry.push_back(due);
+      continue;
+    }
+    // Copy: the call may cancel this timer or add others, which can move `timers_`.
+    const std::function<void()> call = t.call;
+    const double period = t.period;
+    call();
+    Timer& after = timers_[due.index];
+    if (!after.live || after.generation != due.generation) continue;
+    if (period <= 0) {
+      CancelTimer((static_cast<std::uint64_t>(due.index) << 32) | due.generation);
+      continue;
+    }
+    carry.push_back({due.due + period, timerOrder_++, time_.frameCount, due.index, due.generation});
+  }
+  for (const TimerDue& d : carry) {
+    timerHeap_.push_back(d);
+    std::push_heap(timerHeap_.begin(), timerHeap_.end(), later);
+  }
+}
+
+void Engine::RemoveSubsystem(EngineSubsystem* subsystem) {
+  std::erase(subsystems_, subsystem);
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up hooks
+
+namespace {
+std::vector<std::pair<std::string, std::function<void(Engine&)>>>& Hooks() {
+  static std::vector<std::pair<std::string, std::function<void(Engine&)>>> hooks;
+  return hooks;
+}
+}  // namespace
+
+void StartupHooks::Add(std::string name, std::function<void(Engine&)> hook) {
+  Hooks().emplace_back(std::move(name), std::move(hook));
+}
+
+const std::vector<std::pair<std::string, std::function<void(Engine&)>>>& StartupHooks::All() {
+  return Hooks();
+}
+
+void Engine::RunStartupHooks() {
+  if (hooksRan_) return;
+  hooksRan_ = true;
+  for (const auto& [name, hook] : Hooks())
+    hook(*this);
+}
+
+}  // namespace platform
