@@ -72,6 +72,7 @@ class Component : public Trackable {
   Object* object_ = nullptr;
   std::uint64_t serial_ = 0;
   int executionOrder_ = 0;
+  std::uint8_t phases_ = 7;  // bit per frame phase: fixed update, update, late update
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -67,10 +67,7 @@ void Engine::Tick(double deltaTime) {
       break;
     }
     time_.fixedTime += time_.fixedDeltaTime;
-    FlushList();
-    for (std::size_t i = 0; i < listed_.size(); ++i) {
-      if (Component* c = listed_[i]) c->FixedUpdate();
-    }
+    RunPhase<&Component::FixedUpdate>(kFixed);
     for (EngineSubsystem* s : subsystems_)
       s->PhysicsStep(time_.fixedDeltaTime);
     sequences_.ResumeAfterPhysicsStep();
@@ -78,19 +75,13 @@ void Engine::Tick(double deltaTime) {
 
   RunStarts();
 
-  FlushList();
-  for (std::size_t i = 0; i < listed_.size(); ++i) {
-    if (Component* c = listed_[i]) c->Update();
-  }
+  RunPhase<&Component::Update>(kUpdate);
 
   sequences_.ResumeDueOnTime();
   sequences_.ResumeNextFrame();
   RunTimers();
 
-  FlushList();
-  for (std::size_t i = 0; i < listed_.size(); ++i) {
-    if (Component* c = listed_[i]) c->LateUpdate();
-  }
+  RunPhase<&Component::LateUpdate>(kLate);
 
   for (EngineSubsystem* s : subsystems_)
     s->Render();
@@ -114,46 +105,64 @@ void Engine::RunStarts() {
   }
 }
 
-void Engine::FlushList() {
-  if (!toList_.empty()) {
-    std::erase(listed_, nullptr);
-    std::sort(toList_.begin(), toList_.end(), RunsBefore);
-    const auto middle = static_cast<std::ptrdiff_t>(listed_.size());
-    listed_.insert(listed_.end(), toList_.begin(), toList_.end());
-    toList_.clear();
-    std::inplace_merge(listed_.begin(), listed_.begin() + middle, listed_.end(), RunsBefore);
-    listHoles_ = false;
-  } else if (listHoles_) {
-    std::erase(listed_, nullptr);
-    listHoles_ = false;
+template <void (Component::*Call)()>
+void Engine::RunPhase(Phase phase) {
+  PhaseList& list = phases_[phase];
+  FlushList(list);
+  // Components joining during the phase wait in `toList`; leaving ones leave a hole.
+  for (std::size_t i = 0; i < list.listed.size(); ++i) {
+    if (Component* c = list.listed[i]) (c->*Call)();
+  }
+}
+
+void Engine::FlushList(PhaseList& list) {
+  if (!list.toList.empty()) {
+    std::erase(list.listed, nullptr);
+    std::sort(list.toList.begin(), list.toList.end(), RunsBefore);
+    const auto middle = static_cast<std::ptrdiff_t>(list.listed.size());
+    list.listed.insert(list.listed.end(), list.toList.begin(), list.toList.end());
+    list.toList.clear();
+    std::inplace_merge(list.listed.begin(), list.listed.begin() + middle, list.listed.end(),
+                       RunsBefore);
+    list.holes = false;
+  } else if (list.holes) {
+    std::erase(list.listed, nullptr);
+    list.holes = false;
   }
 }
 
 void Engine::List(Component& c) {
   if (c.listed_) return;
   c.listed_ = true;
-  toList_.push_back(&c);
+  for (int p = 0; p < kPhases; ++p) {
+    if (c.phases_ & (1 << p)) phases_[p].toList.push_back(&c);
+  }
 }
 
 void Engine::Unlist(Component& c) {
   if (!c.listed_) return;
   c.listed_ = false;
-  auto pending = std::find(toList_.begin(), toList_.end(), &c);
-  if (pending != toList_.end()) {
-    toList_.erase(pending);
-    return;
+  for (int p = 0; p < kPhases; ++p) {
+    if (!(c.phases_ & (1 << p))) continue;
+    PhaseList& list = phases_[p];
+    auto pending = std::find(list.toList.begin(), list.toList.end(), &c);
+    if (pending != list.toList.end()) {
+      list.toList.erase(pending);
+      continue;
+    }
+    // The list is sorted apart from holes; a hole can stop the search short, so fall back to
+    // a scan when the search misses.
+    auto it = std::lower_bound(list.listed.begin(), list.listed.end(), &c,
+                               [](const Component* entry, const Component* value) {
+                                 return entry && RunsBefore(entry, value);
+                               });
+    if (it != list.listed.end() && *it == &c) {
+      *it = nullptr;
+    } else {
+      std::replace(list.listed.begin(), list.listed.end(), &c, static_cast<Component*>(nullptr));
+    }
+    list.holes = true;
   }
-  auto it = std::lower_bound(listed_.begin(), listed_.end(), &c,
-                             [](const Component* entry, const Component* value) {
-                               // Holes sort nowhere in particular: fall back to a scan below.
-                               return entry && RunsBefore(entry, value);
-                             });
-  if (it != listed_.end() && *it == &c) {
-    *it = nullptr;
-  } else {
-    std::replace(listed_.begin(), listed_.end(), &c, static_cast<Component*>(nullptr));
-  }
-  listHoles_ = true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -472,8 +481,8 @@ void Engine::Quit() {
     }
   }
   all_.clear();
-  listed_.clear();
-  toList_.clear();
+  for (PhaseList& list : phases_)
+    list = PhaseList{};
   startQueue_.clear();
   batchQueue_.clear();
   destroyObjects_.clear();

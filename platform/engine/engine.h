@@ -130,6 +130,15 @@ class Engine {
   friend class Object;
   friend class Component;
 
+  // Per frame phase (fixed update, update, late update): the started, enabled and active
+  // components that take part in it, in execution order, and those waiting to join.
+  struct PhaseList {
+    std::vector<Component*> listed;
+    std::vector<Component*> toList;
+    bool holes = false;
+  };
+  enum Phase { kFixed, kUpdate, kLate, kPhases };
+
   struct Timer {
     Component* owner = nullptr;
     std::function<void()> call;
@@ -156,7 +165,9 @@ class Engine {
   void TearDown(Object& object);  // OnDisable + OnDestroy below, before deletion
   void RunStarts();
   void RunTimers();
-  void FlushList();
+  void FlushList(PhaseList& list);
+  template <void (Component::*Call)()>
+  void RunPhase(Phase phase);
   void FinishPendingDestroys();
   void FinishPendingLoads();
   bool LoadPrepared(std::string_view name, LoadSceneMode mode, const ObjectBuilder& build);
@@ -178,10 +189,8 @@ class Engine {
   Scene* persistent_ = nullptr;
   Scene* active_ = nullptr;
 
-  std::vector<Component*> all_;     // every live component, in creation order
-  std::vector<Component*> listed_;  // started, enabled and active, in execution order
-  std::vector<Component*> toList_;  // waiting to join `listed_`
-  bool listHoles_ = false;
+  std::vector<Component*> all_;  // every live component, in creation order
+  PhaseList phases_[kPhases];
   std::vector<Component*> startQueue_;
   std::vector<Component*> batchQueue_;
   std::vector<Object*> destroyObjects_;

@@ -157,10 +157,12 @@ void Object::SetParent(Object* parent) {
   if (ActiveInHierarchy() != before) ApplyHierarchyActive(!before);
 }
 
-Component& Object::AddComponent(std::unique_ptr<Component> component, int executionOrder) {
+Component& Object::AddComponent(std::unique_ptr<Component> component, ComponentTraits traits) {
   Component& c = *component;
   c.object_ = this;
-  c.executionOrder_ = executionOrder;
+  c.executionOrder_ = traits.executionOrder;
+  c.phases_ = static_cast<std::uint8_t>((traits.fixedUpdate ? 1 : 0) | (traits.update ? 2 : 0) |
+                                        (traits.lateUpdate ? 4 : 0));
   components_.push_back(std::move(component));
   GetEngine().Register(c);
   return c;

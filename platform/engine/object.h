@@ -16,6 +16,16 @@ class Component;
 class Engine;
 class Scene;
 
+// What the frame loop needs to know of a component type: its execution order
+// (T::executionOrder when declared, else 0) and which per-frame calls it overrides, so
+// that components are visited only in the phases they take part in.
+struct ComponentTraits {
+  int executionOrder = 0;
+  bool fixedUpdate = true;
+  bool update = true;
+  bool lateUpdate = true;
+};
+
 // A scene object: a name, a tag, a layer, an active flag, a transform, the components it
 // owns and the child objects it owns. Created through Engine::CreateObject or
 // Object::CreateChild; destroyed through Engine::Destroy. Neither copied nor moved.
@@ -71,7 +81,7 @@ class Object final : public Trackable {
   // Components.
   template <class T, class... A>
   T& AddComponent(A&&... args);
-  Component& AddComponent(std::unique_ptr<Component> component, int executionOrder);
+  Component& AddComponent(std::unique_ptr<Component> component, ComponentTraits traits);
   [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const {
     return components_;
   }
@@ -111,14 +121,16 @@ class Object final : public Trackable {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
-// The execution order of a component type: T::executionOrder when declared, else 0.
 template <class T>
-constexpr int ExecutionOrderOf() {
-  if constexpr (requires { T::executionOrder; }) {
-    return T::executionOrder;
-  } else {
-    return 0;
-  }
+constexpr ComponentTraits TraitsOf() {
+  ComponentTraits t;
+  if constexpr (requires { T::executionOrder; }) t.executionOrder = T::executionOrder;
+  // A member pointer keeps the type of the class that declares the function last.
+  using Base = void (Component::*)();
+  t.fixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), Base>;
+  t.update = !std::is_same_v<decltype(&T::Update), Base>;
+  t.lateUpdate = !std::is_same_v<decltype(&T::LateUpdate), Base>;
+  return t;
 }
 
 }  // namespace platform
@@ -132,7 +144,7 @@ T& Object::AddComponent(A&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   auto owned = std::make_unique<T>(std::forward<A>(args)...);
   T& ref = *owned;
-  AddComponent(std::move(owned), ExecutionOrderOf<T>());
+  AddComponent(std::move(owned), TraitsOf<T>());
   return ref;
 }
 

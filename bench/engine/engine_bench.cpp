@@ -1,0 +1,99 @@
+// Frame-loop and timed-sequence costs. Heap allocations per frame are reported as the
+// "allocs/frame" counter (counted by the replaced global operator new below).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/engine/engine.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Empty : platform::Component {
+  void Update() override {}
+};
+
+struct Sleeper : platform::Component {
+  platform::Sequence Sleep(double seconds) { co_await platform::WaitSeconds{seconds}; }
+  platform::Sequence Loop() {
+    for (;;)
+      co_await platform::NextFrame{};
+  }
+};
+
+void BM_EmptyFrame(benchmark::State& state) {
+  platform::Engine engine;
+  engine.CreateScene("Bench");
+  for (auto _ : state)
+    engine.Tick(kFrame);
+}
+BENCHMARK(BM_EmptyFrame);
+
+// Per-component cost of an empty Update: frame time divided by the component count.
+void BM_FrameWithEmptyUpdates(benchmark::State& state) {
+  platform::Engine engine;
+  engine.CreateScene("Bench");
+  const auto count = state.range(0);
+  for (int64_t i = 0; i < count; ++i)
+    engine.CreateObject("o").AddComponent<Empty>();
+  engine.Tick(kFrame);
+  for (auto _ : state)
+    engine.Tick(kFrame);
+  // items/s here are component updates per second.
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FrameWithEmptyUpdates)->Arg(10000);
+
+// A frame in which none of `range` sleeping sequences is due; compare with BM_EmptyFrame.
+void BM_FrameWithSleepingSequences(benchmark::State& state) {
+  platform::Engine engine;
+  engine.CreateScene("Bench");
+  auto& s = engine.CreateObject("o").AddComponent<Sleeper>();
+  for (int64_t i = 0; i < state.range(0); ++i)
+    s.StartSequence(s.Sleep(1e9));
+  engine.Tick(kFrame);
+  const long before = allocations.load();
+  for (auto _ : state)
+    engine.Tick(kFrame);
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameWithSleepingSequences)->Arg(0)->Arg(10000);
+
+// One resumption: `range` sequences each resumed once per frame.
+void BM_SequenceResumption(benchmark::State& state) {
+  platform::Engine engine;
+  engine.CreateScene("Bench");
+  auto& s = engine.CreateObject("o").AddComponent<Sleeper>();
+  for (int64_t i = 0; i < state.range(0); ++i)
+    s.StartSequence(s.Loop());
+  engine.Tick(kFrame);
+  for (auto _ : state)
+    engine.Tick(kFrame);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SequenceResumption)->Arg(10000);
+
+}  // namespace
