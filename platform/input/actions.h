@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -56,6 +57,7 @@ struct InputBinding {
   bool isComposite = false;
   bool isPartOfComposite = false;
   std::string name;  // part name ("up", "stick") for a part of a composite
+  std::vector<std::pair<std::string, float>> parameters;  // a composite's parameters
 
   [[nodiscard]] bool HasOverride() const {
     return overridePath || overrideProcessors || overrideInteractions;
@@ -91,6 +93,8 @@ class InputAction final : public Trackable {
   // "Button", "Axis", "Vector2", or empty for any.
   [[nodiscard]] const std::string& ExpectedControlType() const { return expectedControlType_; }
   [[nodiscard]] bool InitialStateCheck() const { return initialStateCheck_; }
+  // Whether the value is a button or axis (x only) rather than a 2D vector.
+  [[nodiscard]] bool IsScalar() const { return scalar_; }
   [[nodiscard]] InputActionMap& Map() const { return *map_; }
   // "Map/Action".
   [[nodiscard]] std::string FullName() const;
@@ -135,9 +139,13 @@ class InputAction final : public Trackable {
   void Unhook();
   void Rebind();  // after an override change: resolve again, keeping the enabled state
   void Evaluate(Control* trigger);
-  void Notify(Multicast<const CallbackContext&>& handlers, InputActionPhase phase,
-              Control* control, Vec2 value);
+  void Notify(Multicast<const CallbackContext&>& handlers, InputActionPhase phase, Control* control,
+              Vec2 value);
   void DetachSystem();
+  // Checks a processor list ("invert;scale(factor=2)"); false with `error` set when a
+  // name or parameter is unknown.
+  static bool ParseProcessors(std::string_view text, std::vector<Processor>* out,
+                              std::string* error);
 
   std::string name_;
   std::string id_;

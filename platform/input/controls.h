@@ -71,8 +71,8 @@ class Control {
   struct Monitor {
     Ref<InputAction> action;
   };
-  Control(Device& device, std::string name, ControlType type, bool accumulates,
-          Control* parent, int component);
+  Control(Device& device, std::string name, ControlType type, bool accumulates, Control* parent,
+          int component);
 
   Device* device_;
   std::string name_;
