@@ -21,3 +21,14 @@ function(dh_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main dh_warnings)
 endfunction()
+
+# dh_link_game(TARGET LIBS...): links libraries whole into TARGET. Gameplay and platform
+# libraries register their types with static registration objects (platform/reflect); the
+# linker would drop those from a static library nothing else references, so executables and
+# tests that need the registered types (the loader, `duckhouse check`, scenario tests) link
+# them through this function.
+function(dh_link_game target)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
