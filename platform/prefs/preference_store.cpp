@@ -27,6 +27,8 @@ constexpr int kBusyTimeoutMs = 2000;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs ("
     "key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kCountTable =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'";
 constexpr const char* kSelectAll = "SELECT key, kind, value FROM prefs";
 constexpr const char* kUpsert =
     "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)";
@@ -219,13 +221,8 @@ bool PreferenceStore::Attach(const fs::path& path, std::string& why, bool& fileA
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
-  // WAL with synchronous=FULL syncs the log at every commit: a commit that returned is
-  // on disk. Should WAL be unavailable, the rollback journal with FULL is durable too.
-  std::string mode;
-  if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return fail(rc);
-  if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) {
-    return fail(rc);
-  }
+  // Everything is checked and read before anything is written, so a file that turns out
+  // to be unreadable is moved aside exactly as it was found.
   std::string check;
   if ((rc = QueryText(db_, "PRAGMA quick_check", check)) != SQLITE_OK) return fail(rc);
   if (check != "ok") {
@@ -234,29 +231,40 @@ bool PreferenceStore::Attach(const fs::path& path, std::string& why, bool& fileA
     Detach();
     return false;
   }
+  std::string tables;
+  if ((rc = QueryText(db_, kCountTable, tables)) != SQLITE_OK) return fail(rc);
+  std::vector<std::string> skipped;
+  if (tables != "0") {
+    sqlite3_stmt* select = nullptr;
+    if ((rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr)) != SQLITE_OK) {
+      return fail(rc);
+    }
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+      if (sqlite3_column_type(select, 0) != SQLITE_TEXT) {
+        skipped.push_back(ColumnString(select, 0));
+        continue;
+      }
+      std::string key = ColumnString(select, 0);
+      if (auto value = DecodeValue(select)) {
+        values_.insert_or_assign(std::move(key), std::move(*value));
+      } else {
+        skipped.push_back(std::move(key));
+      }
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) return fail(rc);
+  }
+
+  // WAL with synchronous=FULL syncs the log at every commit: a commit that returned is
+  // on disk. Should WAL be unavailable, the rollback journal with FULL is durable too.
+  std::string mode;
+  if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return fail(rc);
+  if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    return fail(rc);
+  }
   if ((rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) {
     return fail(rc);
   }
-
-  sqlite3_stmt* select = nullptr;
-  if ((rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr)) != SQLITE_OK) {
-    return fail(rc);
-  }
-  std::vector<std::string> skipped;
-  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    if (sqlite3_column_type(select, 0) != SQLITE_TEXT) {
-      skipped.push_back(ColumnString(select, 0));
-      continue;
-    }
-    std::string key = ColumnString(select, 0);
-    if (auto value = DecodeValue(select)) {
-      values_.insert_or_assign(std::move(key), std::move(*value));
-    } else {
-      skipped.push_back(std::move(key));
-    }
-  }
-  sqlite3_finalize(select);
-  if (rc != SQLITE_DONE) return fail(rc);
 
   for (auto [sql, stmt] : {std::pair{"BEGIN IMMEDIATE", &begin_}, std::pair{"COMMIT", &commit_},
                            std::pair{kUpsert, &upsert_}, std::pair{kRemove, &remove_}}) {
