@@ -122,6 +122,10 @@ bool CallbackContext::ReadValueAsButton() const {
 InputAction::InputAction() = default;
 
 InputAction::~InputAction() {
+  // Going away is not a cancel: handlers may belong to objects already destroyed.
+  started.Clear();
+  performed.Clear();
+  canceled.Clear();
   Disable();
   MarkDestroyed();
 }

@@ -82,7 +82,8 @@ struct BindingOverride {
 
 // An action of a map. Handlers are added to `started`, `performed` and `canceled`
 // (delegate rules of Multicast); they run during the input update, or during Enable when
-// the initial state check finds its control already actuated.
+// the initial state check finds its control already actuated. Destroying an action runs
+// no handler, not even for an action in progress.
 class InputAction final : public Trackable {
  public:
   ~InputAction() override;

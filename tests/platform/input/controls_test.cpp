@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "platform/input/controls.h"
+#include "platform/input/input_system.h"
+
+using platform::ControlType;
+using platform::DeviceKind;
+using platform::InputSystem;
+using platform::TouchPhase;
+using platform::Vec2;
+
+TEST(ControlPath, ParsesKnownPathsAndRejectsOthers) {
+  struct Case {
+    const char* path;
+    bool valid;
+    ControlType type;
+  };
+  const Case cases[] = {
+      {"<Gamepad>/leftStick", true, ControlType::Vector2},
+      {"<Gamepad>/leftStick/x", true, ControlType::Axis},
+      {"<Mouse>/delta", true, ControlType::Vector2},
+      {"<Mouse>/leftButton", true, ControlType::Button},
+      {"<Keyboard>/space", true, ControlType::Button},
+      {"<Keyboard>/escape", true, ControlType::Button},
+      {"<Keyboard>/tab", true, ControlType::Button},
+      {"<Keyboard>/h", true, ControlType::Button},
+      {"<Pen>/pressure", true, ControlType::Axis},
+      {"<Touchscreen>/press", true, ControlType::Button},
+      {"<Keyboard>/spacebar", false, ControlType::Button},
+      {"<Joystick>/trigger", false, ControlType::Button},
+      {"<Keyboard>/space/x", false, ControlType::Button},
+      {"<Gamepad>/leftStick/z", false, ControlType::Button},
+      {"Keyboard/space", false, ControlType::Button},
+      {"<Keyboard>", false, ControlType::Button},
+      {"", false, ControlType::Button},
+  };
+  for (const Case& c : cases) {
+    ControlType type{};
+    EXPECT_EQ(platform::ControlTypeOfPath(c.path, type), c.valid) << c.path;
+    if (c.valid) {
+      EXPECT_EQ(type, c.type) << c.path;
+    }
+  }
+}
+
+TEST(Devices, ControlsReportTheirPathAndDevice) {
+  InputSystem input;
+  platform::Control* escape = input.FindControl("<Keyboard>/escape");
+  ASSERT_NE(escape, nullptr);
+  EXPECT_EQ(escape->Path(), "<Keyboard>/escape");
+  EXPECT_EQ(escape->GetDevice().Kind(), DeviceKind::Keyboard);
+  EXPECT_FALSE(escape->GetDevice().IsVirtual());
+  EXPECT_EQ(input.FindControl("<Gamepad>/leftStick/y")->Parent(), &input.GetGamepad().LeftStick());
+  EXPECT_EQ(input.FindControl("<Keyboard>/nope"), nullptr);
+  EXPECT_TRUE(input.GetKeyboard().Connected());
+  EXPECT_FALSE(input.GetGamepad().Connected());
+  EXPECT_FALSE(input.GamepadConnected());
+}
+
+TEST(Devices, KeyWentDownOnlyInTheUpdateThatAppliedThePress) {
+  InputSystem input;
+  input.QueueValue("<Keyboard>/h", Vec2(1, 0));
+  EXPECT_FALSE(input.GetKeyboard().WasKeyPressedThisFrame("h"));  // not applied yet
+  input.InputUpdate();
+  EXPECT_TRUE(input.GetKeyboard().WasKeyPressedThisFrame("h"));
+  EXPECT_TRUE(input.GetKeyboard().Key("h")->IsPressed());
+  input.InputUpdate();
+  EXPECT_FALSE(input.GetKeyboard().WasKeyPressedThisFrame("h"));
+  EXPECT_TRUE(input.GetKeyboard().Key("h")->IsPressed());
+  input.QueueValue("<Keyboard>/h", Vec2(0, 0));
+  input.InputUpdate();
+  EXPECT_TRUE(input.GetKeyboard().Key("h")->WasReleasedThisFrame());
+  EXPECT_FALSE(input.GetKeyboard().WasKeyPressedThisFrame("unknownKey"));
+}
+
+TEST(Devices, MouseDeltaAddsUpWithinAFrameAndLastsOneFrame) {
+  InputSystem input;
+  input.QueueValue("<Mouse>/delta", Vec2(2, 1));
+  input.QueueValue("<Mouse>/delta", Vec2(3, 0));
+  input.QueueValue("<Mouse>/position", Vec2(10, 10));
+  input.QueueValue("<Mouse>/position", Vec2(20, 5));
+  input.InputUpdate();
+  EXPECT_EQ(input.GetMouse().Delta().ReadVector2(), Vec2(5, 1));
+  EXPECT_EQ(input.GetMouse().Position().ReadVector2(), Vec2(20, 5));  // positions replace
+  input.InputUpdate();
+  EXPECT_EQ(input.GetMouse().Delta().ReadVector2(), Vec2(0, 0));
+  EXPECT_EQ(input.GetMouse().Position().ReadVector2(), Vec2(20, 5));
+}
+
+TEST(Devices, OneAxisOfAStickKeepsTheOther) {
+  InputSystem input;
+  input.QueueConnect(DeviceKind::Gamepad, true);
+  input.QueueValue("<Gamepad>/leftStick", Vec2(0.5F, 0.25F));
+  input.QueueValue("<Gamepad>/leftStick/x", Vec2(-1, 0));
+  input.InputUpdate();
+  EXPECT_EQ(input.GetGamepad().LeftStick().ReadVector2(), Vec2(-1, 0.25F));
+  EXPECT_FLOAT_EQ(input.FindControl("<Gamepad>/leftStick/y")->ReadFloat(), 0.25F);
+}
+
+TEST(Devices, EventsForADisconnectedGamepadAreDroppedAndDisconnectResets) {
+  InputSystem input;
+  std::vector<std::string> changes;
+  input.deviceChange.Add(&changes, [&](platform::Device& d, platform::InputDeviceChange c) {
+    changes.push_back(d.Name() + (c == platform::InputDeviceChange::Added ? " added" : " removed"));
+  });
+  input.QueueValue("<Gamepad>/buttonSouth", Vec2(1, 0));
+  input.InputUpdate();
+  EXPECT_FALSE(input.GetGamepad().ButtonSouth().IsPressed());
+
+  input.QueueConnect(DeviceKind::Gamepad, true);
+  input.QueueValue("<Gamepad>/buttonSouth", Vec2(1, 0));
+  input.InputUpdate();
+  EXPECT_TRUE(input.GamepadConnected());
+  EXPECT_TRUE(input.GetGamepad().ButtonSouth().IsPressed());
+
+  input.QueueConnect(DeviceKind::Gamepad, false);
+  input.InputUpdate();
+  EXPECT_FALSE(input.GetGamepad().ButtonSouth().IsPressed());
+  EXPECT_EQ(changes, (std::vector<std::string>{"Gamepad added", "Gamepad removed"}));
+}
+
+TEST(Devices, TouchesFollowTheirPhasesAcrossFrames) {
+  InputSystem input;
+  const auto& screen = input.GetTouchscreen();
+  input.QueueTouch(3, TouchPhase::Began, Vec2(100, 900));
+  input.QueueTouch(5, TouchPhase::Began, Vec2(500, 500));
+  input.InputUpdate();
+  ASSERT_EQ(screen.TouchCount(), 2);
+  EXPECT_EQ(screen.Touches()[0].fingerId, 3);
+  EXPECT_EQ(screen.Touches()[0].phase, TouchPhase::Began);
+  EXPECT_TRUE(screen.FindControl("press")->IsPressed());
+  EXPECT_EQ(screen.FindControl("position")->ReadVector2(), Vec2(100, 900));
+
+  input.QueueTouch(3, TouchPhase::Moved, Vec2(110, 880));
+  input.InputUpdate();
+  EXPECT_EQ(screen.Touches()[0].phase, TouchPhase::Moved);
+  EXPECT_EQ(screen.Touches()[0].delta, Vec2(10, -20));
+  EXPECT_EQ(screen.Touches()[1].phase, TouchPhase::Stationary);  // no news for finger 5
+
+  input.QueueTouch(3, TouchPhase::Ended, Vec2(110, 880));
+  input.InputUpdate();
+  EXPECT_EQ(screen.Touches()[0].phase, TouchPhase::Ended);  // reported for one frame
+  EXPECT_EQ(screen.Touches()[0].delta, Vec2(0, 0));
+  input.InputUpdate();
+  ASSERT_EQ(screen.TouchCount(), 1);
+  EXPECT_EQ(screen.Touches()[0].fingerId, 5);
+
+  input.QueueTouch(9, TouchPhase::Moved, Vec2(1, 1));  // a finger never put down
+  input.InputUpdate();
+  EXPECT_EQ(screen.TouchCount(), 1);
+}
+
+TEST(Devices, VirtualDeviceConnectsOnFirstValueAndIsSeparateFromTheRealOne) {
+  InputSystem input;
+  EXPECT_FALSE(input.SendVirtual("<Gamepad>/noSuchStick", Vec2(1, 0)));
+  EXPECT_TRUE(input.SendVirtual("<Gamepad>/leftStick", Vec2(0.5F, 0)));
+  EXPECT_FALSE(input.GamepadConnected());  // applied at the next update
+  input.InputUpdate();
+  EXPECT_TRUE(input.GamepadConnected());
+  platform::Device& pad = input.GetDevice(DeviceKind::Gamepad, true);
+  EXPECT_TRUE(pad.IsVirtual());
+  EXPECT_EQ(pad.FindControl("leftStick")->ReadVector2(), Vec2(0.5F, 0));
+  EXPECT_EQ(input.GetGamepad().LeftStick().ReadVector2(), Vec2(0, 0));
+}
