@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/resources.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -68,6 +72,24 @@ TEST(Objects, LookupsSeeActiveObjectsAndDerivedTypes) {
   EXPECT_TRUE(b.TryGetComponent(m));
   EXPECT_EQ(platform::RefCast<SpecialMarker>(platform::Ref<Marker>(m)).Get(),
             static_cast<SpecialMarker*>(m));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Resources, TextByNameFromTheDataFolderAndNothingOutsideIt) {
+  const auto dir = std::filesystem::temp_directory_path() / "dh_resources_test";
+  std::filesystem::create_directories(dir / "resources");
+  std::ofstream(dir / "resources" / "translation.txt") << "a=b\n";
+  std::ofstream(dir / "secret.txt") << "no";
+  const platform::Resources resources(dir);
+  EXPECT_EQ(resources.LoadText("translation"), std::optional<std::string>("a=b\n"));
+  EXPECT_EQ(resources.LoadText("translation.txt"), std::optional<std::string>("a=b\n"));
+  for (const char* bad : {"missing", "", "../secret", "..", "/etc/passwd"}) {
+    EXPECT_FALSE(resources.LoadText(bad).has_value()) << bad;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
