@@ -32,8 +32,9 @@ struct Bounds {
 // one of its parents is its attached rigid body; that body's object is the "hit object"
 // of queries and contacts.
 //
-// Field changes (center, sizes, isTrigger) take effect at the next physics step or query.
-// Without a PhysicsWorld service on the engine a collider is inert.
+// Transform changes are seen by the next query or physics step; field changes (center,
+// sizes, isTrigger) by the next physics step or PhysicsWorld::SyncTransforms. Without a
+// PhysicsWorld service on the engine a collider is inert.
 class Collider : public Component {
  public:
   Collider() = default;
@@ -63,6 +64,9 @@ class Collider : public Component {
   // Shape kinds, for the physics world.
   enum class Kind { Box, Sphere, Capsule, Mesh };
   [[nodiscard]] virtual Kind GetKind() const = 0;
+
+ protected:
+  [[nodiscard]] PhysicsWorld* World() const { return world_; }
 
  private:
   friend class PhysicsWorld;

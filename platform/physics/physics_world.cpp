@@ -1,0 +1,878 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/physics/physics_internal.h"
+
+namespace platform {
+
+namespace {
+
+// Touches closer than this count as contact: resting bodies hover around zero and a
+// walker keeps a skin of half of this from what it stands on.
+constexpr float kTouchDistance = 0.01f;
+constexpr float kMinExtent = 1e-4f;
+
+// Collision groups: static colliders never pair with each other.
+constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
+
+bool SameVec(const Vec3& a, const Vec3& b) {
+  return a == b;
+}
+bool SameQuat(const Quat& a, const Quat& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+Vec3 AbsScale(const Vec3& s) {
+  return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+// The world transform of a shape with `center` offset, for an object pose.
+btTransform PoseTransform(const Vec3& position, const Quat& rotation, const Vec3& scale,
+                          const Vec3& center) {
+  return btTransform(ToBt(rotation), ToBt(position + rotation * (center * scale)));
+}
+
+}  // namespace
+
+PhysicsWorld::Impl::Impl() {
+  world.setForceUpdateAllAabbs(false);
+}
+
+ShapeKey PhysicsWorld::Impl::KeyOf(const Collider& collider) {
+  ShapeKey key;
+  key.kind = collider.GetKind();
+  key.center = collider.center;
+  key.trigger = collider.isTrigger;
+  key.scale = AbsScale(collider.GetObject().LossyScale());
+  switch (key.kind) {
+    case Collider::Kind::Box:
+      key.dims = static_cast<const BoxCollider&>(collider).size;
+      break;
+    case Collider::Kind::Sphere:
+      key.dims = Vec3(static_cast<const SphereCollider&>(collider).radius, 0, 0);
+      break;
+    case Collider::Kind::Capsule: {
+      const auto& c = static_cast<const CapsuleCollider&>(collider);
+      key.dims = Vec3(c.radius, c.height, static_cast<float>(c.direction));
+      break;
+    }
+    case Collider::Kind::Mesh:
+      key.meshVersion = static_cast<const MeshCollider&>(collider).MeshVersion();
+      break;
+  }
+  return key;
+}
+
+Rigidbody* PhysicsWorld::Impl::FindAttached(const Object& object) const {
+  for (const Object* o = &object; o; o = o->Parent()) {
+    for (const auto& c : o->Components()) {
+      auto* rb = dynamic_cast<Rigidbody*>(c.get());
+      if (rb && rb->IsAlive() && rb->record_) return rb;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+std::unique_ptr<btCollisionShape> MakeConvexShape(const ShapeKey& key) {
+  const Vec3 s = key.scale;
+  switch (key.kind) {
+    case Collider::Kind::Box: {
+      Vec3 half = glm::max(AbsScale(key.dims) * s * 0.5f, Vec3(kMinExtent));
+      auto shape = std::make_unique<btBoxShape>(ToBt(half));
+      // Keep the margin inside small boxes so their extents stay exact.
+      shape->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
+      return shape;
+    }
+    case Collider::Kind::Sphere: {
+      float r = std::max(std::fabs(key.dims.x) * std::max({s.x, s.y, s.z}), kMinExtent);
+      return std::make_unique<btSphereShape>(r);
+    }
+    case Collider::Kind::Capsule: {
+      int axis = static_cast<int>(key.dims.z);
+      if (axis < 0 || axis > 2) axis = 1;
+      float axisScale = s[axis];
+      float sideScale = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+      float r = std::max(std::fabs(key.dims.x) * sideScale, kMinExtent);
+      float h = std::fabs(key.dims.y) * axisScale;
+      float between = std::max(h - 2 * r, 0.0f);
+      if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, between);
+      if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, between);
+      return std::make_unique<btCapsuleShape>(r, between);
+    }
+    case Collider::Kind::Mesh:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+btTransform PhysicsWorld::Impl::ShapeTransform(const ColliderRecord& record) {
+  return PoseTransform(record.placedPosition, record.placedRotation, record.key.scale,
+                       record.key.center);
+}
+
+void PhysicsWorld::Impl::RelativePose(const Object& object, const Object& body, Vec3& position,
+                                      Quat& rotation) {
+  position = Vec3(0);
+  rotation = Quat(1, 0, 0, 0);
+  for (const Object* o = &object; o && o != &body; o = o->Parent()) {
+    position = o->LocalPosition() + o->LocalRotation() * (o->LocalScale() * position);
+    rotation = o->LocalRotation() * rotation;
+  }
+  position *= body.LossyScale();
+}
+
+void PhysicsWorld::Impl::Build(ColliderRecord& record) {
+  needsSync = true;
+  Collider& collider = *record.collider;
+  Object& object = *record.object;
+  record.key = KeyOf(collider);
+
+  if (record.key.kind == Collider::Kind::Mesh) {
+    const auto& mesh = static_cast<const MeshCollider&>(collider);
+    record.meshVertices.clear();
+    record.meshIndices.clear();
+    for (const Vec3& v : mesh.vertices)
+      record.meshVertices.push_back(ToBt(v * record.key.scale));
+    const std::size_t count = mesh.vertices.size();
+    std::size_t dropped = 0;
+    std::size_t i = 0;
+    for (; i + 2 < mesh.indices.size(); i += 3) {
+      const std::int32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+      auto bad = [count](std::int32_t x) { return x < 0 || static_cast<std::size_t>(x) >= count; };
+      if (bad(a) || bad(b) || bad(c)) {
+        ++dropped;
+        continue;
+      }
+      record.meshIndices.insert(record.meshIndices.end(), {a, b, c});
+    }
+    if (i < mesh.indices.size()) ++dropped;
+    if (dropped > 0) {
+      Log::Warning(fmt::format("MeshCollider on {}: {} triangle(s) with bad indices left out",
+                               object.Name(), dropped),
+                   &object);
+    }
+    record.shape.reset();
+    record.meshArray.reset();
+    if (!record.meshIndices.empty()) {
+      record.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+          static_cast<int>(record.meshIndices.size() / 3), record.meshIndices.data(),
+          static_cast<int>(3 * sizeof(int)), static_cast<int>(record.meshVertices.size()),
+          &record.meshVertices[0][0], static_cast<int>(sizeof(btVector3)));
+      auto shape = std::make_unique<btBvhTriangleMeshShape>(record.meshArray.get(), true);
+      shape->setMargin(0);
+      record.shape = std::move(shape);
+    }
+  } else {
+    record.shape = MakeConvexShape(record.key);
+  }
+
+  // Where it goes: a solid child of a moving body, else a collision object of its own.
+  record.rigidbody = FindAttached(object);
+  BodyRecord* body = record.rigidbody ? record.rigidbody->record_ : nullptr;
+  const bool solidOnMovingBody = body && !body->kinematic && !record.key.trigger;
+  if (solidOnMovingBody && record.key.kind == Collider::Kind::Mesh) {
+    Log::Warning(fmt::format("MeshCollider on {} cannot move with a non-kinematic Rigidbody; "
+                             "it stays out of the simulation",
+                             object.Name()),
+                 &object);
+  }
+  record.isStatic = !record.rigidbody && !collider.MovedByCode();
+  if (solidOnMovingBody && record.shape && record.key.kind != Collider::Kind::Mesh) {
+    RelativePose(object, *body->object, record.placedPosition, record.placedRotation);
+    record.body = body;
+    body->children.push_back(&record);
+    body->childrenChanged = true;
+    return;
+  }
+  record.placedPosition = object.Position();
+  record.placedRotation = object.Rotation();
+  if (!record.shape) return;  // an empty mesh: nothing to collide with
+
+  auto obj = std::make_unique<btCollisionObject>();
+  obj->setCollisionShape(record.shape.get());
+  obj->setWorldTransform(ShapeTransform(record));
+  obj->setUserPointer(&record);
+  obj->setUserIndex(kColliderRecord);
+  int flags = obj->getCollisionFlags();
+  if (record.key.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (record.isStatic) {
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Static objects are never stepped: their bounds are updated when they move.
+    obj->setActivationState(ISLAND_SLEEPING);
+  } else {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    obj->setActivationState(DISABLE_DEACTIVATION);
+  }
+  obj->setCollisionFlags(flags);
+  world.addCollisionObject(obj.get(), record.isStatic ? kStaticGroup : kMovingGroup,
+                           record.isStatic ? (kAllGroups ^ kStaticGroup) : kAllGroups);
+  record.standalone = std::move(obj);
+}
+
+void PhysicsWorld::Impl::DropBody(BodyRecord& rec) {
+  if (rec.body) {
+    rec.rigidbody->velocity_ = FromBt(rec.body->getLinearVelocity());
+    rec.rigidbody->angularVelocity_ = FromBt(rec.body->getAngularVelocity());
+    if (rec.body->isInWorld()) world.removeRigidBody(rec.body.get());
+    rec.body.reset();
+  }
+  rec.compound.reset();
+}
+
+void PhysicsWorld::Impl::Unbuild(ColliderRecord& record) {
+  needsSync = true;
+  if (record.standalone) {
+    world.removeCollisionObject(record.standalone.get());
+    record.standalone.reset();
+  }
+  if (record.body) {
+    auto& kids = record.body->children;
+    kids.erase(std::remove(kids.begin(), kids.end(), &record), kids.end());
+    record.body->childrenChanged = true;
+    // The compound points at this shape: the body leaves until it is rebuilt.
+    DropBody(*record.body);
+    record.body = nullptr;
+    record.childIndex = -1;
+  }
+  record.shape.reset();
+  record.meshArray.reset();
+  record.rigidbody = nullptr;
+}
+
+void PhysicsWorld::Impl::Rebuild(ColliderRecord& record) {
+  const std::uint64_t id = record.id;
+  Unbuild(record);
+  Build(record);
+  record.id = id;
+}
+
+void PhysicsWorld::Impl::Place(ColliderRecord& record) {
+  const Object& object = *record.object;
+  if (AbsScale(object.LossyScale()) != record.key.scale) {
+    Rebuild(record);  // a new scale needs a new shape
+    return;
+  }
+  Vec3 position;
+  Quat rotation;
+  if (record.body) {
+    RelativePose(object, *record.body->object, position, rotation);
+  } else {
+    position = object.Position();
+    rotation = object.Rotation();
+  }
+  if (SameVec(position, record.placedPosition) && SameQuat(rotation, record.placedRotation)) {
+    return;
+  }
+  record.placedPosition = position;
+  record.placedRotation = rotation;
+  if (record.standalone) {
+    record.standalone->setWorldTransform(ShapeTransform(record));
+    world.updateSingleAabb(record.standalone.get());
+  } else if (record.body) {
+    record.body->childrenChanged = true;  // moved within its body
+    needsSync = true;
+  }
+}
+
+void PhysicsWorld::Impl::RebuildBody(BodyRecord& rec) {
+  rec.childrenChanged = false;
+  DropBody(rec);
+  if (rec.kinematic || rec.children.empty()) return;
+
+  const Vec3 bodyPosition = rec.object->Position();
+  const Quat bodyRotation = rec.object->Rotation();
+  const btTransform bodyTransform(ToBt(bodyRotation), ToBt(bodyPosition));
+  rec.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(rec.children.size()));
+  for (std::size_t i = 0; i < rec.children.size(); ++i) {
+    ColliderRecord& child = *rec.children[i];
+    child.childIndex = static_cast<int>(i);
+    rec.compound->addChildShape(ShapeTransform(child), child.shape.get());
+  }
+  const float mass = std::max(rec.rigidbody->mass, 1e-4f);
+  btVector3 inertia(0, 0, 0);
+  rec.compound->calculateLocalInertia(mass, inertia);
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, rec.compound.get(), inertia);
+  info.m_startWorldTransform = bodyTransform;
+  rec.body = std::make_unique<btRigidBody>(info);
+  rec.body->setUserPointer(&rec);
+  rec.body->setUserIndex(kBodyRecord);
+  rec.body->setActivationState(DISABLE_DEACTIVATION);
+  rec.body->setFlags(rec.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  world.addRigidBody(rec.body.get(), kMovingGroup, kAllGroups);
+  rec.mass = -1;  // parameters are applied by the sync
+  rec.body->setLinearVelocity(ToBt(rec.rigidbody->velocity_));
+  rec.body->setAngularVelocity(ToBt(rec.rigidbody->angularVelocity_));
+  rec.writtenPosition = bodyPosition;
+  rec.writtenRotation = bodyRotation;
+  rec.lastTransform = bodyTransform;
+}
+
+void PhysicsWorld::Impl::Reattach() {
+  attachmentsDirty = false;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ColliderRecord& record = *records[i];
+    Rigidbody* attached = FindAttached(*record.object);
+    BodyRecord* body = attached ? attached->record_ : nullptr;
+    const bool wantChild = body && !body->kinematic && !record.key.trigger &&
+                           record.key.kind != Collider::Kind::Mesh && record.shape;
+    const bool wantStatic = !attached && !record.collider->MovedByCode();
+    if (attached != record.rigidbody || wantChild != (record.body != nullptr) ||
+        wantStatic != record.isStatic || (wantChild && record.body != body)) {
+      Rebuild(record);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::SyncTransforms(bool full) {
+  if (full) {
+    for (auto& body : bodies) {
+      if (body->rigidbody->isKinematic != body->kinematic) {
+        body->kinematic = body->rigidbody->isKinematic;
+        attachmentsDirty = true;
+      }
+    }
+  }
+  if (attachmentsDirty) Reattach();
+  if (full) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      ColliderRecord& record = *records[i];
+      if (KeyOf(*record.collider) != record.key) Rebuild(record);
+    }
+  }
+  const std::uint64_t epoch = Object::TransformEpoch();
+  if (epoch != syncedEpoch || full) {
+    syncedEpoch = epoch;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      Place(*records[i]);
+    for (auto& rec : bodies) {
+      if (!rec->body) continue;
+      const Vec3 p = rec->object->Position();
+      const Quat q = rec->object->Rotation();
+      if (!SameVec(p, rec->writtenPosition) || !SameQuat(q, rec->writtenRotation)) {
+        // Code moved the body's object: the body jumps there, keeping its velocity.
+        rec->lastTransform = btTransform(ToBt(q), ToBt(p));
+        rec->body->setWorldTransform(rec->lastTransform);
+        rec->writtenPosition = p;
+        rec->writtenRotation = q;
+        world.updateSingleAabb(rec->body.get());
+      }
+    }
+  }
+  for (auto& rec : bodies) {
+    if (rec->childrenChanged) RebuildBody(*rec);
+    if (!rec->body) continue;
+    const Rigidbody& rb = *rec->rigidbody;
+    const Vec3 g = FromBt(world.getGravity());
+    if (rec->mass != rb.mass || rec->drag != rb.drag || rec->angularDrag != rb.angularDrag ||
+        rec->useGravity != rb.useGravity || rec->freezeRotation != rb.freezeRotation ||
+        rec->gravity != g) {
+      rec->mass = rb.mass;
+      rec->drag = rb.drag;
+      rec->angularDrag = rb.angularDrag;
+      rec->useGravity = rb.useGravity;
+      rec->freezeRotation = rb.freezeRotation;
+      rec->gravity = g;
+      const float mass = std::max(rb.mass, 1e-4f);
+      btVector3 inertia(0, 0, 0);
+      rec->compound->calculateLocalInertia(mass, inertia);
+      rec->body->setMassProps(mass, inertia);
+      rec->body->updateInertiaTensor();
+      rec->body->setDamping(std::clamp(rb.drag, 0.0f, 1.0f),
+                            std::clamp(rb.angularDrag, 0.0f, 1.0f));
+      rec->body->setAngularFactor(rb.freezeRotation ? 0.0f : 1.0f);
+      rec->body->setGravity(rb.useGravity ? world.getGravity() : btVector3(0, 0, 0));
+    }
+  }
+  needsSync = false;
+}
+
+ColliderRecord* PhysicsWorld::Impl::Find(const btCollisionObject* object, int childIndex) const {
+  if (!object) return nullptr;
+  if (object->getUserIndex() == kColliderRecord) {
+    return static_cast<ColliderRecord*>(object->getUserPointer());
+  }
+  if (object->getUserIndex() == kBodyRecord) {
+    auto* body = static_cast<BodyRecord*>(object->getUserPointer());
+    if (childIndex >= 0 && static_cast<std::size_t>(childIndex) < body->children.size()) {
+      return body->children[static_cast<std::size_t>(childIndex)];
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>()) {
+  impl_->world.setGravity(ToBt(gravity));
+  engine.SetService<PhysicsWorld>(this);
+  engine.AddSubsystem(this);
+  // Take in what is already enabled.
+  for (Rigidbody* rb : engine.FindComponents<Rigidbody>()) {
+    if (rb->IsActiveAndEnabled()) Add(*rb);
+  }
+  for (Collider* c : engine.FindComponents<Collider>()) {
+    if (c->IsActiveAndEnabled()) Add(*c);
+  }
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& record : impl_->records) {
+    impl_->Unbuild(*record);
+    record->collider->world_ = nullptr;
+    record->collider->record_ = nullptr;
+  }
+  for (auto& body : impl_->bodies) {
+    impl_->DropBody(*body);
+    body->rigidbody->world_ = nullptr;
+    body->rigidbody->record_ = nullptr;
+  }
+  impl_->records.clear();
+  impl_->bodies.clear();
+  engine_->RemoveSubsystem(this);
+  if (engine_->Service<PhysicsWorld>() == this) engine_->SetService<PhysicsWorld>(nullptr);
+}
+
+void PhysicsWorld::Add(Collider& collider) {
+  if (collider.record_) return;
+  auto record = std::make_unique<ColliderRecord>();
+  record->collider = &collider;
+  record->object = &collider.GetObject();
+  record->id = impl_->nextId++;
+  record->serial = collider.CreationSerial();
+  record->index = impl_->records.size();
+  collider.world_ = this;
+  collider.record_ = record.get();
+  impl_->Build(*record);
+  impl_->records.push_back(std::move(record));
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+  ColliderRecord* record = collider.record_;
+  collider.world_ = nullptr;
+  collider.record_ = nullptr;
+  if (!record) return;
+  impl_->Unbuild(*record);
+  auto& records = impl_->records;
+  const std::size_t index = record->index;
+  if (index + 1 != records.size()) {
+    records[index] = std::move(records.back());
+    records[index]->index = index;
+  }
+  records.pop_back();
+}
+
+void PhysicsWorld::Add(Rigidbody& rb) {
+  if (rb.record_) return;
+  auto record = std::make_unique<BodyRecord>();
+  record->rigidbody = &rb;
+  record->object = &rb.GetObject();
+  record->kinematic = rb.isKinematic;
+  record->index = impl_->bodies.size();
+  rb.world_ = this;
+  rb.record_ = record.get();
+  impl_->bodies.push_back(std::move(record));
+  impl_->attachmentsDirty = true;
+}
+
+void PhysicsWorld::Remove(Rigidbody& rb) {
+  BodyRecord* record = rb.record_;
+  rb.world_ = nullptr;
+  if (!record) return;
+  impl_->DropBody(*record);
+  // Its colliders become static (or join a body further up) right away.
+  rb.record_ = nullptr;
+  for (std::size_t i = 0; i < impl_->records.size(); ++i) {
+    if (impl_->records[i]->rigidbody == &rb) impl_->Rebuild(*impl_->records[i]);
+  }
+  auto& bodies = impl_->bodies;
+  const std::size_t index = record->index;
+  if (index + 1 != bodies.size()) {
+    bodies[index] = std::move(bodies.back());
+    bodies[index]->index = index;
+  }
+  bodies.pop_back();
+}
+
+void PhysicsWorld::MeshChanged(MeshCollider& mesh) {
+  if (ColliderRecord* record = mesh.record_) impl_->Rebuild(*record);
+}
+
+int PhysicsWorld::ColliderCount() const {
+  return static_cast<int>(impl_->records.size());
+}
+int PhysicsWorld::BodyCount() const {
+  return static_cast<int>(impl_->bodies.size());
+}
+
+void PhysicsWorld::SyncTransforms() {
+  impl_->world.setGravity(ToBt(gravity));
+  impl_->SyncTransforms(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries
+
+namespace {
+
+// The point where a ray leaves `box`, as a distance from the origin; negative when the ray
+// misses the box.
+float ExitDistance(const btVector3& origin, const btVector3& dir, const btVector3& lo,
+                   const btVector3& hi) {
+  float tNear = 0;
+  float tFar = std::numeric_limits<float>::infinity();
+  for (int axis = 0; axis < 3; ++axis) {
+    const float o = origin[axis], d = dir[axis];
+    if (std::fabs(d) < 1e-12f) {
+      if (o < lo[axis] || o > hi[axis]) return -1;
+      continue;
+    }
+    float t0 = (lo[axis] - o) / d, t1 = (hi[axis] - o) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    tNear = std::max(tNear, t0);
+    tFar = std::min(tFar, t1);
+    if (tNear > tFar) return -1;
+  }
+  return tFar;
+}
+
+// Whether a world point lies inside a collider's convex shape (rays from inside do not hit).
+bool ContainsPoint(const ColliderRecord& record, const btTransform& shapeWorld,
+                   const btVector3& point) {
+  const btVector3 local = shapeWorld.invXform(point);
+  const btCollisionShape* shape = record.shape.get();
+  switch (record.key.kind) {
+    case Collider::Kind::Box: {
+      const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      return std::fabs(local.x()) < half.x() && std::fabs(local.y()) < half.y() &&
+             std::fabs(local.z()) < half.z();
+    }
+    case Collider::Kind::Sphere: {
+      const float r = static_cast<const btSphereShape*>(shape)->getRadius();
+      return local.length2() < r * r;
+    }
+    case Collider::Kind::Capsule: {
+      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      const int axis = capsule->getUpAxis();
+      const float half = capsule->getHalfHeight();
+      const float r = capsule->getRadius();
+      btVector3 q = local;
+      q[axis] = std::max(-half, std::min(half, local[axis]));
+      return (local - q).length2() < r * r;
+    }
+    case Collider::Kind::Mesh:
+      return false;
+  }
+  return false;
+}
+
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+  const PhysicsWorld::Impl* impl;
+  LayerMask layers;
+  bool hitTriggers;
+  btVector3 origin;
+  ColliderRecord* record = nullptr;
+  btVector3 normal;
+
+  RayCallback(const PhysicsWorld::Impl* i, LayerMask l, bool t, const btVector3& o)
+      : impl(i), layers(l), hitTriggers(t), origin(o) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (obj->getUserIndex() != kColliderRecord) return true;  // a body: its children decide
+    return PassesQuery(*static_cast<const ColliderRecord*>(obj->getUserPointer()), layers,
+                       hitTriggers);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    const btCollisionObject* obj = r.m_collisionObject;
+    btTransform shapeWorld = obj->getWorldTransform();
+    ColliderRecord* rec;
+    if (obj->getUserIndex() == kColliderRecord) {
+      rec = static_cast<ColliderRecord*>(obj->getUserPointer());
+    } else {
+      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      rec = impl->Find(obj, child);
+      if (!rec || !PassesQuery(*rec, layers, hitTriggers)) return m_closestHitFraction;
+      shapeWorld = shapeWorld * rec->body->compound->getChildTransform(rec->childIndex);
+    }
+    if (ContainsPoint(*rec, shapeWorld, origin)) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = obj;
+    record = rec;
+    normal = normalInWorld ? r.m_hitNormalLocal
+                           : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
+  const PhysicsWorld::Impl* impl;
+  const btCollisionObject* self;
+  LayerMask layers;
+  bool hitTriggers;
+  std::vector<ColliderRecord*> found;
+
+  OverlapCallback(const PhysicsWorld::Impl* i, const btCollisionObject* s, LayerMask l, bool t)
+      : impl(i), self(s), layers(l), hitTriggers(t) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (obj->getUserIndex() != kColliderRecord) return obj->getUserIndex() == kBodyRecord;
+    return PassesQuery(*static_cast<const ColliderRecord*>(obj->getUserPointer()), layers,
+                       hitTriggers);
+  }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
+                           const btCollisionObjectWrapper* b, int, int indexB) override {
+    if (cp.getDistance() > 1e-4f) return 0;
+    const bool selfIsA = a->getCollisionObject() == self;
+    const btCollisionObject* other = selfIsA ? b->getCollisionObject() : a->getCollisionObject();
+    ColliderRecord* rec = impl->Find(other, selfIsA ? indexB : indexA);
+    if (rec && PassesQuery(*rec, layers, hitTriggers)) found.push_back(rec);
+    return 0;
+  }
+};
+
+bool HitsTriggers(QueryTriggers triggers, bool worldSetting) {
+  switch (triggers) {
+    case QueryTriggers::Ignore:
+      return false;
+    case QueryTriggers::Collide:
+      return true;
+    case QueryTriggers::UseWorldSetting:
+      break;
+  }
+  return worldSetting;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask layers,
+                                                QueryTriggers triggers) {
+  if (!(maxDistance > 0)) return std::nullopt;  // also NaN
+  const float length = glm::length(ray.direction);
+  if (!(length > 1e-12f) || !std::isfinite(length)) return std::nullopt;
+  if (Object::TransformEpoch() != impl_->syncedEpoch || impl_->needsSync ||
+      impl_->attachmentsDirty) {
+    impl_->SyncTransforms(false);
+  }
+  const btVector3 origin = ToBt(ray.origin);
+  const btVector3 dir = ToBt(ray.direction / length);
+  float reach = maxDistance;
+  if (!std::isfinite(reach)) {
+    // Unlimited: up to where the ray leaves everything there is.
+    btVector3 lo, hi;
+    impl_->broadphase.getBroadphaseAabb(lo, hi);
+    const float exit = ExitDistance(origin, dir, lo, hi);
+    if (exit < 0) return std::nullopt;
+    reach = exit + 1.0f;
+  }
+  RayCallback callback(impl_.get(), layers, HitsTriggers(triggers, queriesHitTriggers), origin);
+  impl_->world.rayTest(origin, origin + dir * reach, callback);
+  if (!callback.record) return std::nullopt;
+  ColliderRecord& rec = *callback.record;
+  RaycastHit hit;
+  hit.collider = rec.collider;
+  hit.rigidbody = rec.rigidbody;
+  hit.object = rec.rigidbody ? &rec.rigidbody->GetObject() : rec.object;
+  hit.distance = callback.m_closestHitFraction * reach;
+  hit.point = ray.origin + FromBt(dir) * hit.distance;
+  hit.normal = FromBt(callback.normal.normalized());
+  return hit;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius,
+                                                   LayerMask layers, QueryTriggers triggers) {
+  std::vector<Collider*> out;
+  if (!(radius >= 0) || !std::isfinite(radius)) return out;
+  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)) return out;
+  if (Object::TransformEpoch() != impl_->syncedEpoch || impl_->needsSync ||
+      impl_->attachmentsDirty) {
+    impl_->SyncTransforms(false);
+  }
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+  OverlapCallback callback(impl_.get(), &probe, layers, HitsTriggers(triggers, queriesHitTriggers));
+  impl_->world.contactTest(&probe, callback);
+  auto& found = callback.found;
+  std::sort(found.begin(), found.end(),
+            [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  out.reserve(found.size());
+  for (ColliderRecord* rec : found)
+    out.push_back(rec->collider);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Stepping and notifications
+
+namespace {
+
+struct Touch {
+  std::uint64_t low, high;  // record ids
+  Ref<Collider> a, b;       // a has the lower creation serial
+  std::uint64_t serialA, serialB;
+  bool trigger;
+  Vec3 point;
+  Vec3 normalOnB;  // from b towards a
+  Vec3 velocityA, velocityB;
+};
+
+Vec3 VelocityOf(const ColliderRecord& rec) {
+  if (rec.body && rec.body->body) return FromBt(rec.body->body->getLinearVelocity());
+  if (rec.rigidbody) return rec.rigidbody->Velocity();
+  return Vec3(0);
+}
+
+// Every enabled component of the objects a collider reports to: its own and its rigid
+// body's.
+std::vector<Ref<Component>> Listeners(const Collider& collider) {
+  std::vector<Ref<Component>> out;
+  const Object& own = collider.GetObject();
+  auto addFrom = [&out](const Object& object) {
+    for (const auto& c : object.Components())
+      out.emplace_back(c.get());
+  };
+  addFrom(own);
+  if (Rigidbody* rb = collider.AttachedRigidbody(); rb && &rb->GetObject() != &own) {
+    addFrom(rb->GetObject());
+  }
+  return out;
+}
+
+std::vector<Touch> GatherTouches(PhysicsWorld::Impl& impl) {
+  std::vector<Touch> current;
+  const int count = impl.dispatcher.getNumManifolds();
+  for (int m = 0; m < count; ++m) {
+    btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
+    for (int p = 0; p < manifold->getNumContacts(); ++p) {
+      const btManifoldPoint& pt = manifold->getContactPoint(p);
+      if (pt.getDistance() > kTouchDistance) continue;
+      ColliderRecord* ra = impl.Find(manifold->getBody0(), pt.m_index0);
+      ColliderRecord* rb = impl.Find(manifold->getBody1(), pt.m_index1);
+      if (!ra || !rb || ra == rb) continue;
+      if (ra->isStatic && rb->isStatic) continue;
+      Vec3 normalOnB = FromBt(pt.m_normalWorldOnB);
+      Vec3 point = FromBt(pt.m_positionWorldOnB);
+      if (ra->serial > rb->serial) {
+        std::swap(ra, rb);
+        normalOnB = -normalOnB;
+        point = FromBt(pt.m_positionWorldOnA);
+      }
+      Touch t;
+      t.low = std::min(ra->id, rb->id);
+      t.high = std::max(ra->id, rb->id);
+      t.a = Ref<Collider>(ra->collider);
+      t.b = Ref<Collider>(rb->collider);
+      t.serialA = ra->serial;
+      t.serialB = rb->serial;
+      t.trigger = ra->key.trigger || rb->key.trigger;
+      t.point = point;
+      t.normalOnB = normalOnB;
+      t.velocityA = VelocityOf(*ra);
+      t.velocityB = VelocityOf(*rb);
+      current.push_back(std::move(t));
+    }
+  }
+  std::sort(current.begin(), current.end(), [](const Touch& x, const Touch& y) {
+    return std::tie(x.serialA, x.serialB, x.low, x.high) <
+           std::tie(y.serialA, y.serialB, y.low, y.high);
+  });
+  current.erase(std::unique(current.begin(), current.end(),
+                            [](const Touch& x, const Touch& y) {
+                              return x.low == y.low && x.high == y.high;
+                            }),
+                current.end());
+  return current;
+}
+
+}  // namespace
+
+void PhysicsWorld::PhysicsStep(double dt) {
+  ++steps_;
+  impl_->world.setGravity(ToBt(gravity));
+  impl_->SyncTransforms(true);
+  if (dt > 0) impl_->world.stepSimulation(static_cast<btScalar>(dt), 0);
+  // Moving bodies write their place back to their objects.
+  for (auto& rec : impl_->bodies) {
+    if (!rec->body) continue;
+    const btTransform& t = rec->body->getWorldTransform();
+    rec->rigidbody->velocity_ = FromBt(rec->body->getLinearVelocity());
+    rec->rigidbody->angularVelocity_ = FromBt(rec->body->getAngularVelocity());
+    if (t == rec->lastTransform) continue;
+    rec->lastTransform = t;
+    Object& object = *rec->object;
+    object.SetPosition(FromBt(t.getOrigin()));
+    object.SetRotation(FromBt(t.getRotation()));
+    rec->writtenPosition = object.Position();
+    rec->writtenRotation = object.Rotation();
+  }
+  DeliverNotifications();
+}
+
+void PhysicsWorld::DeliverNotifications() {
+  std::vector<Touch> current = GatherTouches(*impl_);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
+  now.reserve(current.size());
+  for (const Touch& t : current)
+    now.emplace_back(t.low, t.high);
+  std::sort(now.begin(), now.end());
+  std::vector<const Touch*> began;
+  for (const Touch& t : current) {
+    if (!std::binary_search(impl_->touching.begin(), impl_->touching.end(),
+                            std::make_pair(t.low, t.high))) {
+      began.push_back(&t);
+    }
+  }
+  impl_->touching = std::move(now);
+
+  // Delivered after the step, outside Bullet: handlers may change anything.
+  for (const Touch* t : began) {
+    for (int side = 0; side < 2; ++side) {
+      const Ref<Collider>& self = side == 0 ? t->a : t->b;
+      const Ref<Collider>& other = side == 0 ? t->b : t->a;
+      if (!self || !other) break;
+      const std::vector<Ref<Component>> listeners = Listeners(*self);
+      Collision collision;
+      if (!t->trigger) {
+        Collider* o = other.Get();
+        collision.collider = o;
+        collision.rigidbody = o->AttachedRigidbody();
+        collision.object =
+            collision.rigidbody ? &collision.rigidbody->GetObject() : &o->GetObject();
+        collision.point = t->point;
+        collision.normal = side == 0 ? t->normalOnB : -t->normalOnB;
+        collision.relativeVelocity =
+            side == 0 ? t->velocityA - t->velocityB : t->velocityB - t->velocityA;
+      }
+      for (const Ref<Component>& listener : listeners) {
+        Component* c = listener.Get();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        if (!other || !self) break;
+        if (t->trigger) {
+          c->OnTriggerEnter(*other.Get());
+        } else {
+          c->OnCollisionEnter(collision);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace platform
