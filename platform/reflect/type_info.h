@@ -339,6 +339,15 @@ class TypeRegistry {
   static void Name(TypeInfo& type, std::string name);
 };
 
+// The member a level-bound call names on `type`: a method taking no argument or one, or a
+// writable field or property (set with the argument). `argument` is the call's fixed
+// argument (null when the data gives none); `raised` the type of the event's own argument
+// (null for an event without one), passed on when there is no fixed argument. Null with a
+// reason when the call cannot be made.
+const MemberInfo* ResolveLevelCall(const TypeInfo& type, std::string_view method,
+                                   const Value* argument, const TypeInfo* raised,
+                                   std::string& error);
+
 // The entry of T; built-in types (scalars, text, math types, containers, handles, events)
 // get their operations on first use, registered classes and enumerations by their macro.
 template <class T>
