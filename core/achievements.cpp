@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/reflect/registration.h"
 
 platform::Ref<S_SteamManager> S_SteamManager::_instance;
 
@@ -41,3 +42,8 @@ void S_SteamManagerComunicator::UnlockAchievementSecret() {
     unlocker->UnlockLIBRARYAchievement();
   }
 }
+
+DH_COMPONENT(AchievementUnlocker, platform::Component, UnlockAchievement, UnlockMUSEUMAchievement,
+             UnlockLIBRARYAchievement, ClearAchievement)
+DH_COMPONENT(S_SteamManager, platform::Component, _instance, OnOverlay, OpenStoreOverlay)
+DH_COMPONENT(S_SteamManagerComunicator, platform::Component, OpenOverlay, UnlockAchievementSecret)
