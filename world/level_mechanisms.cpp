@@ -4,6 +4,7 @@
 #include "platform/engine/object.h"
 #include "platform/kits/walker_controller.h"
 #include "platform/physics/collider.h"
+#include "platform/reflect/registration.h"
 
 void S_InteractWithTrampoline::OnTriggerEnter(platform::Collider& other) {
   const S_Trampoline* trampoline = other.GetObject().GetComponent<S_Trampoline>();
@@ -46,3 +47,10 @@ void S_HP::Hit() {
   OnDead.Invoke();
   dead = true;
 }
+
+DH_COMPONENT(S_Trampoline, platform::Component, Force)
+DH_COMPONENT(S_InteractWithTrampoline, platform::Component, controller)
+DH_ENUM(CollisionType, Collision, Trigger)
+DH_COMPONENT(S_TriggerArea, platform::Component, colliderTag, collisionType, OnTriggered, onlyonce,
+             didOnce, CountDown)
+DH_COMPONENT(S_HP, platform::Component, hp, OnHit, OnDead, dead, Hit)
