@@ -30,5 +30,8 @@ endfunction()
 function(dh_link_game target)
   foreach(lib IN LISTS ARGN)
     target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    # The library may also come in as another library's dependency: link it whole there too
+    # (CMake refuses one item with two link features).
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
   endforeach()
 endfunction()

@@ -1,0 +1,124 @@
+// The `duckhouse` executable: the command line and the verbs behind it.
+//
+//   duckhouse [play] [--headless] [--script FILE] [--frames N] [--frame-time S] [--prefs PATH]
+//                    [--data DIR] [--report FILE] [--log FILE] [--quiet]
+//   duckhouse check [--data DIR]
+//   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
+//                   [--prefs PATH]
+//
+// No verb means play. Exit status: 0 done, 2 bad arguments, script or data, 1 internal
+// failure. The command line library is used here only: it is slow to compile.
+
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "game/check_command.h"
+#include "game/prefs_command.h"
+#include "game/runner.h"
+
+namespace {
+
+// Whether the first argument leaves the verb out: nothing, or an option of `play`.
+bool ImpliesPlay(int argc, char** argv) {
+  if (argc < 2) return true;
+  const std::string first = argv[1];
+  return first.size() > 1 && first[0] == '-' && first != "-h" && first != "--help";
+}
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i)
+    args.emplace_back(argv[i]);
+  if (ImpliesPlay(argc, argv)) args.insert(args.begin(), "play");
+  // CLI11 takes the arguments in reverse order.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+
+  CLI::App app{"Duck House: a first-person duck-collecting game", "duckhouse"};
+  app.require_subcommand(1);
+
+  duckhouse::PlayOptions play;
+  std::string script, prefs, data, report, log;
+  std::int64_t frames = -1;
+  CLI::App* playCmd = app.add_subcommand("play", "Boot, load the menu and play (the default)");
+  playCmd->add_flag("--headless", play.headless, "Run without a window (the only mode so far)");
+  playCmd->add_option("--script", script, "Input script: JSON Lines, one step a line");
+  playCmd
+      ->add_option("--frames", frames,
+                   "Frames to run (default: until the script ends, or 600 without one)")
+      ->check(CLI::NonNegativeNumber);
+  playCmd->add_option("--frame-time", play.frameTime, "Seconds per frame (default 1/60)");
+  playCmd->add_option("--prefs", prefs, "Preference store file (default: the user's store)");
+  playCmd->add_option("--data", data, "Data folder (default: the build's data folder)");
+  playCmd->add_option("--report", report, "Write the run report (JSON) to this file");
+  playCmd->add_option("--log", log, "Write the log to this file");
+  playCmd->add_flag("--quiet", play.quiet, "No log on the console");
+
+  std::string checkData;
+  CLI::App* checkCmd = app.add_subcommand("check", "Validate every scene and template");
+  checkCmd->add_option("--data", checkData, "Data folder (default: the build's data folder)");
+
+  PrefsCommandArgs prefsArgs;
+  std::string prefsVerb, prefsKey, prefsValue, prefsPath;
+  bool asInt = false, asFloat = false, asText = false;
+  CLI::App* prefsCmd =
+      app.add_subcommand("prefs", "Inspect and edit a preference store: list, get, set, delete");
+  prefsCmd->add_option("verb", prefsVerb, "list, get KEY, set KEY VALUE or delete KEY")->required();
+  prefsCmd->add_option("key", prefsKey, "The key");
+  prefsCmd->add_option("value", prefsValue, "The value to set");
+  auto* intFlag = prefsCmd->add_flag("--int", asInt, "Set an int");
+  auto* floatFlag = prefsCmd->add_flag("--float", asFloat, "Set a float");
+  auto* textFlag = prefsCmd->add_flag("--text", asText, "Set a text");
+  intFlag->excludes(floatFlag)->excludes(textFlag);
+  floatFlag->excludes(textFlag);
+  prefsCmd->add_option("--prefs", prefsPath, "Preference store file (default: the user's store)");
+
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    // Help is a success; everything else is a bad argument.
+    return app.exit(e) == 0 ? duckhouse::kExitOk : duckhouse::kExitBadInput;
+  }
+
+  if (*playCmd) {
+    if (!script.empty()) play.script = script;
+    if (frames >= 0) play.frames = static_cast<std::uint64_t>(frames);
+    if (!prefs.empty()) play.prefs = prefs;
+    if (!data.empty()) play.data = data;
+    if (!report.empty()) play.report = report;
+    if (!log.empty()) play.log = log;
+    return duckhouse::RunPlay(play, std::cout, std::cerr);
+  }
+  if (*checkCmd) {
+    const std::filesystem::path dir =
+        checkData.empty() ? duckhouse::DefaultDataDir() : std::filesystem::path(checkData);
+    return RunCheckCommand(dir, std::cout);
+  }
+  prefsArgs.verb = prefsVerb;
+  if (prefsCmd->count("key") > 0) prefsArgs.key = prefsKey;
+  if (prefsCmd->count("value") > 0) prefsArgs.value = prefsValue;
+  if (asInt) prefsArgs.kind = platform::PreferenceKind::Int;
+  if (asFloat) prefsArgs.kind = platform::PreferenceKind::Float;
+  if (asText) prefsArgs.kind = platform::PreferenceKind::Text;
+  prefsArgs.path = prefsPath;
+  return RunPrefsCommand(prefsArgs, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "duckhouse: internal failure: " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << "duckhouse: internal failure\n";
+  }
+  return duckhouse::kExitInternalFailure;
+}

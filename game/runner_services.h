@@ -1,0 +1,76 @@
+#pragma once
+
+// Platform parts that a headless run sets up besides the preference store and the scene
+// loader: the input system, the physics world, the screen, the publisher SDK stand-in...
+//
+// A part registers a factory from its own file in game/ (linked whole into the executable):
+//
+//   namespace {
+//   class PhysicsService final : public duckhouse::RunnerService {
+//    public:
+//     explicit PhysicsService(platform::Engine& engine) : engine_(engine) {
+//       engine_.SetService<platform::PhysicsWorld>(&world_);
+//       engine_.AddSubsystem(&world_);
+//     }
+//     ~PhysicsService() override {
+//       engine_.RemoveSubsystem(&world_);
+//       engine_.SetService<platform::PhysicsWorld>(nullptr);
+//     }
+//    private:
+//     platform::Engine& engine_;
+//     platform::PhysicsWorld world_;
+//   };
+//   const bool registered = duckhouse::RunnerServices::Register(
+//       {.name = "physics", .order = 200, .create = [](duckhouse::RunSetup& setup) {
+//          return std::make_unique<PhysicsService>(setup.engine);
+//        }});
+//   }  // namespace
+//
+// Factories run in order of `order` (then name) after the store and the loader are set and
+// before the start-up hooks. Services are destroyed in the reverse order after the engine has
+// quit (every component disabled and destroyed) and before the engine itself is destroyed.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Engine;
+class PreferenceStore;
+}  // namespace platform
+
+namespace duckhouse {
+
+struct PlayOptions;
+
+struct RunSetup {
+  platform::Engine& engine;
+  const PlayOptions& options;
+  platform::PreferenceStore& prefs;
+};
+
+// What a factory hands back: owns the part for the length of the run.
+class RunnerService {
+ public:
+  RunnerService() = default;
+  virtual ~RunnerService() = default;
+  RunnerService(const RunnerService&) = delete;
+  RunnerService& operator=(const RunnerService&) = delete;
+};
+
+struct RunnerServiceFactory {
+  std::string name;
+  int order = 0;
+  std::function<std::unique_ptr<RunnerService>(RunSetup& setup)> create;
+};
+
+class RunnerServices {
+ public:
+  // Adds a factory, or replaces the one of the same name.
+  static bool Register(RunnerServiceFactory factory);
+  // Every factory, in the order they run.
+  [[nodiscard]] static std::vector<const RunnerServiceFactory*> All();
+};
+
+}  // namespace duckhouse
