@@ -124,10 +124,7 @@ CharacterMove PhysicsWorld::MoveCharacter(CapsuleCollider& capsule, const Vec3& 
   if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
     return result;
   }
-  if (Object::TransformEpoch() != impl_->syncedEpoch || impl_->needsSync ||
-      impl_->attachmentsDirty) {
-    impl_->SyncTransforms(false);
-  }
+  impl_->SyncForQuery();
   ColliderRecord* rec = capsule.world_ == this ? capsule.record_ : nullptr;
   if (!rec || !rec->standalone) {
     object.SetPosition(object.Position() + motion);

@@ -15,6 +15,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
 }
 
 Bounds Collider::GetBounds() const {
+  if (world_) world_->impl_->SyncForQuery();
   if (!record_ || !record_->shape) return {};
   btTransform t = PhysicsWorld::Impl::ShapeTransform(*record_);
   if (record_->body) {

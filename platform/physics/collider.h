@@ -32,9 +32,11 @@ struct Bounds {
 // one of its parents is its attached rigid body; that body's object is the "hit object"
 // of queries and contacts.
 //
-// Transform changes are seen by the next query or physics step; field changes (center,
-// sizes, isTrigger) by the next physics step or PhysicsWorld::SyncTransforms. Without a
-// PhysicsWorld service on the engine a collider is inert.
+// An enabled collider is built from its fields at the next query or physics step, so
+// fields set right after adding it count. Transform changes are seen by the next query or
+// physics step; later field changes (center, sizes, isTrigger) by the next physics step or
+// PhysicsWorld::SyncTransforms. Without a PhysicsWorld service on the engine a collider
+// is inert.
 class Collider : public Component {
  public:
   Collider() = default;

@@ -68,6 +68,7 @@ struct ColliderRecord {
   Vec3 placedPosition{0};
   Quat placedRotation{1, 0, 0, 0};
   std::size_t index = 0;  // position in Impl::records
+  bool built = false;     // built at the first sync after it was added
 };
 
 struct BodyRecord {
@@ -103,6 +104,7 @@ struct PhysicsWorld::Impl {
   std::uint64_t syncedEpoch = 0;
   bool attachmentsDirty = false;  // rigid bodies came or went: colliders may change hands
   bool needsSync = false;         // records changed since the last sync
+  bool pendingBuilds = false;     // records added since the last sync
 
   // Touching pairs at the end of the last step, as (lower id, higher id), sorted.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
@@ -118,6 +120,12 @@ struct PhysicsWorld::Impl {
   void DropBody(BodyRecord& body);       // out of Bullet until rebuilt, keeping its velocity
   void Rebuild(ColliderRecord& record);  // Unbuild + Build, keeping the id
   void SyncTransforms(bool full);
+  // Brings the world up to date for a query when anything changed since the last sync.
+  void SyncForQuery() {
+    if (Object::TransformEpoch() != syncedEpoch || needsSync || attachmentsDirty) {
+      SyncTransforms(false);
+    }
+  }
   void Reattach();
   [[nodiscard]] Rigidbody* FindAttached(const Object& object) const;
   [[nodiscard]] static ShapeKey KeyOf(const Collider& collider);

@@ -136,6 +136,7 @@ void PhysicsWorld::Impl::RelativePose(const Object& object, const Object& body, 
 
 void PhysicsWorld::Impl::Build(ColliderRecord& record) {
   needsSync = true;
+  record.built = true;
   Collider& collider = *record.collider;
   Object& object = *record.object;
   record.key = KeyOf(collider);
@@ -260,6 +261,7 @@ void PhysicsWorld::Impl::Rebuild(ColliderRecord& record) {
 }
 
 void PhysicsWorld::Impl::Place(ColliderRecord& record) {
+  if (!record.built) return;
   const Object& object = *record.object;
   if (AbsScale(object.LossyScale()) != record.key.scale) {
     Rebuild(record);  // a new scale needs a new shape
@@ -324,6 +326,7 @@ void PhysicsWorld::Impl::Reattach() {
   attachmentsDirty = false;
   for (std::size_t i = 0; i < records.size(); ++i) {
     ColliderRecord& record = *records[i];
+    if (!record.built) continue;
     Rigidbody* attached = FindAttached(*record.object);
     BodyRecord* body = attached ? attached->record_ : nullptr;
     const bool wantChild = body && !body->kinematic && !record.key.trigger &&
@@ -337,6 +340,14 @@ void PhysicsWorld::Impl::Reattach() {
 }
 
 void PhysicsWorld::Impl::SyncTransforms(bool full) {
+  if (pendingBuilds) {
+    // Built here rather than when enabled, so that fields set right after adding a
+    // collider are what it is built from.
+    pendingBuilds = false;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (!records[i]->built) Build(*records[i]);
+    }
+  }
   if (full) {
     for (auto& body : bodies) {
       if (body->rigidbody->isKinematic != body->kinematic) {
@@ -349,7 +360,7 @@ void PhysicsWorld::Impl::SyncTransforms(bool full) {
   if (full) {
     for (std::size_t i = 0; i < records.size(); ++i) {
       ColliderRecord& record = *records[i];
-      if (KeyOf(*record.collider) != record.key) Rebuild(record);
+      if (record.built && KeyOf(*record.collider) != record.key) Rebuild(record);
     }
   }
   const std::uint64_t epoch = Object::TransformEpoch();
@@ -455,8 +466,9 @@ void PhysicsWorld::Add(Collider& collider) {
   record->index = impl_->records.size();
   collider.world_ = this;
   collider.record_ = record.get();
-  impl_->Build(*record);
   impl_->records.push_back(std::move(record));
+  impl_->pendingBuilds = true;
+  impl_->needsSync = true;
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
@@ -665,10 +677,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
   if (!(maxDistance > 0)) return std::nullopt;  // also NaN
   const float length = glm::length(ray.direction);
   if (!(length > 1e-12f) || !std::isfinite(length)) return std::nullopt;
-  if (Object::TransformEpoch() != impl_->syncedEpoch || impl_->needsSync ||
-      impl_->attachmentsDirty) {
-    impl_->SyncTransforms(false);
-  }
+  impl_->SyncForQuery();
   const btVector3 origin = ToBt(ray.origin);
   const btVector3 dir = ToBt(ray.direction / length);
   float reach = maxDistance;
@@ -699,10 +708,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
   std::vector<Collider*> out;
   if (!(radius >= 0) || !std::isfinite(radius)) return out;
   if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)) return out;
-  if (Object::TransformEpoch() != impl_->syncedEpoch || impl_->needsSync ||
-      impl_->attachmentsDirty) {
-    impl_->SyncTransforms(false);
-  }
+  impl_->SyncForQuery();
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
