@@ -13,3 +13,9 @@ DH_TYPE(platform::Component, (enabled, Enabled, SetEnabled), SetEnabled, StopAll
         CancelInvoke)
 
 DH_ENUM(platform::LoadSceneMode, Single, Additive)
+
+namespace platform::reflect_detail {
+// Referenced by the registry so that this file, and the registrations above, are always
+// linked with it.
+void LinkEngineTypes() {}
+}  // namespace platform::reflect_detail

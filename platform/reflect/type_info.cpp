@@ -14,6 +14,10 @@
 #include "platform/engine/object.h"
 
 namespace platform {
+namespace reflect_detail {
+void LinkEngineTypes();
+}  // namespace reflect_detail
+
 namespace {
 
 struct RegistryData {
@@ -39,6 +43,7 @@ TypeInfo& TypeRegistry::Entry(std::type_index id) {
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
+  reflect_detail::LinkEngineTypes();
   auto& d = Data();
   auto it = d.byName.find(std::string(name));
   return it == d.byName.end() ? nullptr : it->second;
@@ -56,6 +61,7 @@ const TypeInfo* TypeRegistry::TypeOf(const Trackable& target) {
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
+  reflect_detail::LinkEngineTypes();
   std::vector<const TypeInfo*> out;
   for (const auto& [id, t] : Data().byId) {
     if (t->IsRegistered()) out.push_back(t.get());

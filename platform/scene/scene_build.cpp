@@ -1,0 +1,149 @@
+// Building checked scene data: objects and components first, then fields (so references
+// find every object of the file), then active flags, all inside one engine batch.
+
+#include <fmt/format.h>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/scene/rect_layout.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/scene/scene_plan.h"
+
+namespace platform::scene_detail {
+namespace {
+
+struct MadeComponent {
+  Component* component;
+  const ComponentPlan* plan;
+  const ObjectPlan* object;
+};
+
+void SetFields(const FilePlan& plan, const std::vector<MadeComponent>& made,
+               const std::unordered_map<std::string, Object*>& byId) {
+  for (const MadeComponent& m : made) {
+    const Instance self{dynamic_cast<void*>(m.component), m.plan->type, Ref<Trackable>(m.component),
+                        true};
+    for (const FieldPlan& f : m.plan->fields) {
+      std::string why;
+      bool ok = true;
+      if (f.source) {
+        Value live;
+        ok = ConvertLive(*f.source, *f.member->ValueType(), byId, live, why) &&
+             f.member->Set(self, live, why);
+      } else {
+        ok = f.member->Set(self, f.value, why);
+      }
+      // Checked data fits; a failure here is a fault of the registry, not of the data.
+      if (!ok) {
+        Log::Error(fmt::format("{}: object {}: field {}.{}: {}", plan.file, m.object->id,
+                               m.plan->type->Name(), f.member->Name(), why));
+      }
+    }
+  }
+}
+
+void SetRect(Object& object, const Value& rect, const FilePlan& plan, const ObjectPlan& o) {
+  auto& layout = object.AddComponent<RectLayout>();
+  const Instance self = Instance::Of(static_cast<Trackable*>(&layout));
+  for (const auto& [name, value] : *rect.AsRecord()) {
+    std::string why;
+    const MemberInfo* m = TypeOf<RectLayout>().FindMember(name);
+    if (!m || !m->Set(self, value, why)) {
+      Log::Error(fmt::format("{}: object {}: field rect.{}: {}", plan.file, o.id, name, why));
+    }
+  }
+}
+
+}  // namespace
+
+Object* Build(const FilePlan& plan, Scene& scene, Object* parent) {
+  Engine& engine = scene.GetEngine();
+  engine.BeginBatch();
+  std::vector<Object*> built(plan.objects.size(), nullptr);
+  std::unordered_map<std::string, Object*> byId;
+  byId.reserve(plan.objects.size());
+  std::vector<MadeComponent> made;
+  Object* first = nullptr;
+
+  for (std::size_t i = 0; i < plan.objects.size(); ++i) {
+    const ObjectPlan& o = plan.objects[i];
+    Object* under = o.parent >= 0 ? built[static_cast<std::size_t>(o.parent)] : parent;
+    Object* object = nullptr;
+    if (o.instance) {
+      object = Build(*o.instance, scene, under);
+      if (!object) continue;
+      if (!o.name.empty()) object->SetName(o.name);
+    } else {
+      object = under ? &under->CreateChild(o.name) : &engine.CreateObject(o.name, &scene);
+      for (const ComponentPlan& c : o.components) {
+        Component& added = object->AddComponent(c.type->Create(), c.type->Traits());
+        if (!c.enabled) added.SetEnabled(false);
+        made.push_back({&added, &c, &o});
+      }
+      if (o.rect) SetRect(*object, *o.rect, plan, o);
+    }
+    if (o.tag) object->SetTag(*o.tag);
+    if (o.layer) object->SetLayer(*o.layer);
+    if (o.position) object->SetLocalPosition(*o.position);
+    if (o.rotation) object->SetLocalEuler(*o.rotation);
+    if (o.scale) object->SetLocalScale(*o.scale);
+    built[i] = object;
+    byId.emplace(o.id, object);
+    if (!first && o.parent < 0) first = object;
+  }
+
+  SetFields(plan, made, byId);
+
+  for (std::size_t i = 0; i < plan.objects.size(); ++i) {
+    const ObjectPlan& o = plan.objects[i];
+    if (built[i] && o.active) built[i]->SetActive(*o.active);
+  }
+  engine.EndBatch();
+  return first;
+}
+
+void Describe(const FilePlan& plan, const std::string& pathPrefix, SceneData& out) {
+  std::vector<std::string> paths(plan.objects.size());
+  for (std::size_t i = 0; i < plan.objects.size(); ++i) {
+    const ObjectPlan& o = plan.objects[i];
+    const std::string& parentPath =
+        o.parent >= 0 ? paths[static_cast<std::size_t>(o.parent)] : pathPrefix;
+    const std::size_t firstNested = out.objects.size();
+    if (o.instance) {
+      Describe(*o.instance, parentPath, out);
+      if (out.objects.size() > firstNested) {
+        SceneDataObject& root = out.objects[firstNested];
+        if (!o.name.empty() && o.name != root.name) {
+          // Renaming the instance root renames the paths below it.
+          const std::string oldPath = root.path;
+          root.name = o.name;
+          root.path = parentPath.empty() ? o.name : parentPath + "/" + o.name;
+          for (std::size_t k = firstNested + 1; k < out.objects.size(); ++k) {
+            out.objects[k].path = root.path + out.objects[k].path.substr(oldPath.size());
+          }
+        }
+        if (o.active) root.active = *o.active;
+        paths[i] = root.path;
+      }
+      continue;
+    }
+    SceneDataObject d;
+    d.file = plan.file;
+    d.id = o.id;
+    d.name = o.name;
+    d.path = parentPath.empty() ? o.name : parentPath + "/" + o.name;
+    d.active = o.active.value_or(true);
+    for (const ComponentPlan& c : o.components) {
+      SceneDataComponent dc;
+      dc.type = c.type;
+      dc.enabled = c.enabled;
+      for (const FieldPlan& f : c.fields)
+        dc.fields.emplace_back(f.member, f.value);
+      d.components.push_back(std::move(dc));
+    }
+    paths[i] = d.path;
+    out.objects.push_back(std::move(d));
+  }
+}
+
+}  // namespace platform::scene_detail

@@ -1,0 +1,94 @@
+#pragma once
+
+// The checked form of a scene or template file, shared by the loader's validation
+// (scene_validate.cpp) and its builder (scene_build.cpp). Not for use outside platform/scene.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/math.h"
+#include "platform/reflect/type_info.h"
+#include "platform/reflect/value.h"
+
+namespace platform {
+
+class Object;
+class Scene;
+struct SceneData;
+
+namespace scene_detail {
+
+using json = nlohmann::json;
+
+struct FieldPlan {
+  const MemberInfo* member = nullptr;
+  Value value;                   // as checked; handles in it are empty placeholders
+  const json* source = nullptr;  // set when the value holds references: converted again at build
+};
+
+struct ComponentPlan {
+  const TypeInfo* type = nullptr;
+  bool enabled = true;
+  std::vector<FieldPlan> fields;
+};
+
+struct FilePlan;
+
+struct ObjectPlan {
+  std::string id;
+  std::string name;
+  std::optional<std::string> tag;
+  std::optional<bool> active;
+  std::optional<int> layer;
+  std::optional<Vec3> position;
+  std::optional<Vec3> rotation;  // Euler degrees
+  std::optional<Vec3> scale;
+  std::optional<Value> rect;  // a Record of RectLayout fields
+  std::vector<ComponentPlan> components;
+  std::ptrdiff_t parent = -1;                // index in FilePlan::objects, -1 for a root
+  std::shared_ptr<const FilePlan> instance;  // the template this node instantiates
+};
+
+struct FilePlan {
+  std::string name;  // scene or template name
+  std::string file;  // label used in error lines: "scenes/Menu.json"
+  std::shared_ptr<const json> document;
+  std::vector<ObjectPlan> objects;  // parents before their children, in data order
+  std::unordered_map<std::string, std::size_t> ids;
+  bool isTemplate = false;
+};
+
+// Reads and checks one file. Templates it instantiates are obtained through `templates`
+// (which reports their own errors). Null with `errors` filled when the file has problems.
+class TemplateProvider {
+ public:
+  virtual ~TemplateProvider() = default;
+  virtual std::shared_ptr<const FilePlan> Template(const std::string& name,
+                                                   std::vector<std::string>& errors) = 0;
+};
+std::shared_ptr<const FilePlan> CheckFile(std::string name, std::string file, std::string_view text,
+                                          bool isTemplate, TemplateProvider& templates,
+                                          std::vector<std::string>& errors);
+
+// Converts a JSON value to `type` with the references resolved against `objects` (ids of
+// the file to the objects built from them); used by the builder for fields that hold
+// references. False with a reason when something no longer fits.
+bool ConvertLive(const json& j, const TypeInfo& type,
+                 const std::unordered_map<std::string, Object*>& objects, Value& out,
+                 std::string& error);
+
+// Builds `plan` into `scene` under `parent` (null: roots of the scene); returns the first
+// root built.
+Object* Build(const FilePlan& plan, Scene& scene, Object* parent);
+
+// The objects a plan builds, for authoring checks.
+void Describe(const FilePlan& plan, const std::string& pathPrefix, SceneData& out);
+
+}  // namespace scene_detail
+}  // namespace platform
