@@ -53,7 +53,7 @@ class PreferenceStore {
  public:
   // Opens the store file at `path`, creating it and its folders when missing. Never
   // fails: a file that cannot be opened or read is renamed aside with a time stamp
-  // ("<name>.unreadable-YYYYMMDD-HHMMSS"), an error is logged and a fresh store starts
+  // in UTC ("<name>.unreadable-YYYYMMDD-HHMMSS"), an error is logged and a fresh store starts
   // in its place. When even a fresh file cannot be made (no permission, the file is
   // locked by another process), an error is logged and the store lives in memory only;
   // IsPersistent tells the two apart.
