@@ -54,9 +54,9 @@ class PreferenceStore {
   // Opens the store file at `path`, creating it and its folders when missing. Never
   // fails: a file that cannot be opened or read is renamed aside with a time stamp
   // in UTC ("<name>.unreadable-YYYYMMDD-HHMMSS"), an error is logged and a fresh store starts
-  // in its place. When even a fresh file cannot be made (no permission, the file is
-  // locked by another process), an error is logged and the store lives in memory only;
-  // IsPersistent tells the two apart.
+  // in its place. A file that is only busy (locked by another process past a 2 s wait) is
+  // left alone. In that case, and when even a fresh file cannot be made, an error is
+  // logged and the store lives in memory only; IsPersistent tells the cases apart.
   static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& path);
   // A store that is never written to a file (tests, and the fallback above).
   static std::unique_ptr<PreferenceStore> OpenInMemory();
