@@ -30,7 +30,7 @@ InputActionAsset* PlayerInput::Actions() {
 }
 
 void PlayerInput::SetActions(std::unique_ptr<InputActionAsset> asset) {
-  const bool live = IsActiveAndEnabled();
+  const bool live = live_;
   if (live) OnDisable();
   asset_ = std::move(asset);
   loadFailed_ = false;
@@ -42,6 +42,7 @@ void PlayerInput::Awake() {
 }
 
 void PlayerInput::OnEnable() {
+  live_ = true;
   InputActionAsset* asset = Actions();
   if (!asset || defaultActionMap.empty()) return;
   InputActionMap* map = asset->FindActionMap(defaultActionMap);
@@ -56,6 +57,7 @@ void PlayerInput::OnEnable() {
 }
 
 void PlayerInput::OnDisable() {
+  live_ = false;
   if (asset_) asset_->Disable();
   current_.Reset();
 }

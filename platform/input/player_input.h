@@ -35,6 +35,7 @@ class PlayerInput final : public Component {
   std::unique_ptr<InputActionAsset> asset_;
   Ref<InputActionMap> current_;
   bool loadFailed_ = false;
+  bool live_ = false;  // between OnEnable and OnDisable
 };
 
 // An on-screen control: a component that sends values to the control `m_ControlPath`
