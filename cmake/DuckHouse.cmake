@@ -26,12 +26,17 @@ endfunction()
 # libraries register their types with static registration objects (platform/reflect); the
 # linker would drop those from a static library nothing else references, so executables and
 # tests that need the registered types (the loader, `duckhouse check`, scenario tests) link
-# them through this function.
+# them through this function. Each library's objects go into the link themselves, so the
+# library may also be another library's ordinary dependency (the archive then adds nothing
+# twice), which the WHOLE_ARCHIVE link feature does not allow.
 function(dh_link_game target)
+  # Libraries that depend on each other in a cycle are repeated on the link line; linking a
+  # repeated archive whole defines its symbols twice. So each archive is linked whole once,
+  # ahead of everything else, and the ordinary link line follows for the dependencies.
+  set(files "")
   foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-    # The library may also come in as another library's dependency: link it whole there too
-    # (CMake refuses one item with two link features).
-    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+    string(APPEND files " $<TARGET_FILE:${lib}>")
   endforeach()
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive${files} -Wl,--no-whole-archive")
 endfunction()
