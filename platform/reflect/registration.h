@@ -355,7 +355,7 @@ bool RegisterAttribute(const char* member, const char* attribute,
 
 #define DH_REFLECT_ITEM(r, Type, elem) \
   BOOST_PP_IIF(BOOST_PP_IS_BEGIN_PARENS(elem), DH_REFLECT_PROPERTY, DH_REFLECT_MEMBER)(Type, elem)
-#define DH_REFLECT_MEMBER(Type, name) builder.Member(#name, &Type::name);
+#define DH_REFLECT_MEMBER(Type, name) builder.Member(BOOST_PP_STRINGIZE(name), &Type::name);
 #define DH_REFLECT_PROPERTY(Type, t)                                                   \
   builder.Property(                                                                    \
       BOOST_PP_STRINGIZE(BOOST_PP_TUPLE_ELEM(0, t)), &Type::BOOST_PP_TUPLE_ELEM(1, t), \
@@ -390,7 +390,7 @@ bool RegisterAttribute(const char* member, const char* attribute,
 #define DH_TYPE(Type, ...) DH_CLASS(Type, void __VA_OPT__(, ) __VA_ARGS__)
 
 // An enumeration and its enumerators, in declaration order.
-#define DH_REFLECT_ENUMERATOR(r, Type, name) {#name, Type::name},
+#define DH_REFLECT_ENUMERATOR(r, Type, name) {BOOST_PP_STRINGIZE(name), Type::name},
 #define DH_ENUM(Type, ...)                                                        \
   namespace {                                                                     \
   [[maybe_unused]] const bool DH_REFLECT_UNIQUE(dh_registered_) =                 \

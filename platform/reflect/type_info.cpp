@@ -384,11 +384,12 @@ const MemberInfo* ResolveLevelCall(const TypeInfo& type, std::string_view method
     return m;
   }
   if (!raised) {
-    error = fmt::format("{}.{} takes a {}: give \"arg\"", type.Name(), method, param->Name());
+    error = fmt::format("{}.{} takes one argument ({}): give \"arg\"", type.Name(), method,
+                        param->Name());
     return nullptr;
   }
   if (!Accepts(*param, *raised)) {
-    error = fmt::format("{}.{} takes a {}, but the event passes a {}", type.Name(), method,
+    error = fmt::format("{}.{} takes {}, but the event passes {}", type.Name(), method,
                         param->Name(), raised->Name());
     return nullptr;
   }

@@ -597,7 +597,10 @@ void Init(TypeInfo& t) {
     t.SetKind(TypeKind::Class);
     t.SetName(Demangle(typeid(T).name()));
     TypeOps ops = OpsOf<ClassOps<T>>();
-    ops.create = &CreateComponent<T>;
+    if constexpr (std::is_base_of_v<Component, T> && std::is_default_constructible_v<T> &&
+                  !std::is_abstract_v<T>) {
+      ops.create = &CreateComponent<T>;
+    }
     t.SetOps(ops);
     if constexpr (std::is_base_of_v<Component, T>) t.SetComponentTraits(TraitsOf<T>());
   }
