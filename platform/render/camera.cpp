@@ -48,11 +48,14 @@ float HalfHeight(float fieldOfView) {
 
 Ray Camera::ScreenPointToRay(const Vec2& screenPoint) const {
   const Object& object = GetObject();
+  const Screen& screen = Screen::Of(GetEngine());
+  const float width = static_cast<float>(screen.Width());
+  const float height = static_cast<float>(screen.Height());
   const float halfHeight = HalfHeight(fieldOfView);
-  const float ndcX = 2.0f * screenPoint.x / static_cast<float>(PixelWidth()) - 1.0f;
-  const float ndcY = 2.0f * screenPoint.y / static_cast<float>(PixelHeight()) - 1.0f;
+  const float ndcX = 2.0f * screenPoint.x / width - 1.0f;
+  const float ndcY = 2.0f * screenPoint.y / height - 1.0f;
   // The point on the plane one unit in front of the camera, in camera space.
-  const Vec3 local(ndcX * halfHeight * Aspect(), ndcY * halfHeight, 1.0f);
+  const Vec3 local(ndcX * halfHeight * (width / height), ndcY * halfHeight, 1.0f);
   const Quat rotation = object.Rotation();
   Ray ray;
   ray.origin = object.Position() + rotation * (local * nearClipPlane);
@@ -62,15 +65,17 @@ Ray Camera::ScreenPointToRay(const Vec2& screenPoint) const {
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
   const Object& object = GetObject();
+  const Screen& screen = Screen::Of(GetEngine());
+  const float width = static_cast<float>(screen.Width());
+  const float height = static_cast<float>(screen.Height());
   const Vec3 local = glm::inverse(object.Rotation()) * (world - object.Position());
   float depth = local.z;
   // A point in the camera's plane has no projection; keep the result finite.
   if (std::fabs(depth) < 1e-6f) depth = depth < 0 ? -1e-6f : 1e-6f;
   const float halfHeight = HalfHeight(fieldOfView);
-  const float ndcX = local.x / (depth * halfHeight * Aspect());
+  const float ndcX = local.x / (depth * halfHeight * (width / height));
   const float ndcY = local.y / (depth * halfHeight);
-  return Vec3((ndcX + 1.0f) * 0.5f * static_cast<float>(PixelWidth()),
-              (ndcY + 1.0f) * 0.5f * static_cast<float>(PixelHeight()), local.z);
+  return Vec3((ndcX + 1.0f) * 0.5f * width, (ndcY + 1.0f) * 0.5f * height, local.z);
 }
 
 glm::mat4 Camera::WorldToCameraMatrix() const {
