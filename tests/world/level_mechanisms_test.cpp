@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
 
+#include "platform/kits/walker_controller.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -170,6 +173,71 @@ TEST(TriggerArea, SolidContactUsesTheOtherBodysObject) {
   collision.object = &body;
   area.OnCollisionEnter(collision);
   EXPECT_EQ(raises, 1);
+}
+
+// ---- trampolines ----
+
+// A player with a walker controller falling from 1.5 units onto a pad (a trigger volume);
+// the pad is a trampoline or not.
+struct PadDrop {
+  EngineHarness h;
+  platform::PhysicsWorld physics{h.engine};
+  platform::WalkerController* walker = nullptr;
+  std::vector<float> launches;  // vertical speed at each jump notification
+
+  explicit PadDrop(bool trampoline, float force = 10.0f) {
+    platform::Object& floor = h.Make("Floor");
+    floor.SetPosition(platform::Vec3(0, -0.5f, 0));
+    floor.AddComponent<platform::BoxCollider>().size = platform::Vec3(20, 1, 20);
+    platform::Object& pad = h.Make("Pad");
+    pad.SetPosition(platform::Vec3(0, 0.1f, 0));
+    auto& volume = pad.AddComponent<platform::BoxCollider>();
+    volume.size = platform::Vec3(2, 0.2f, 2);
+    volume.isTrigger = true;
+    if (trampoline) pad.AddComponent<S_Trampoline>().Force = force;
+
+    h.engine.BeginBatch();
+    platform::Object& player = h.Make("Player");
+    player.SetPosition(platform::Vec3(0, 1.5f, 0));
+    walker = &player.AddComponent<platform::WalkerController>();
+    player.AddComponent<S_InteractWithTrampoline>().controller = walker;
+    h.engine.EndBatch();
+    walker->onJump.Add(
+        this, [this](const platform::Vec3&) { launches.push_back(walker->VerticalSpeed()); });
+  }
+};
+
+TEST(Trampoline, LandingOnThePadLaunchesThePlayerUpwards) {
+  PadDrop drop(/*trampoline=*/true);
+  float lowest = 10;
+  for (int i = 0; i < 60 && drop.launches.empty(); ++i) {
+    drop.h.Frames(1);
+    lowest = std::min(lowest, drop.walker->GetObject().Position().y);
+  }
+  ASSERT_EQ(drop.launches.size(), 1u);
+  EXPECT_FLOAT_EQ(drop.launches[0], 10.0f);
+  EXPECT_EQ(drop.h.log.Count("Trampoline Detected"), 1);
+  EXPECT_FALSE(drop.walker->IsGrounded());
+  drop.h.Frames(10);
+  EXPECT_GT(drop.walker->GetObject().Position().y, lowest + 0.5f);
+}
+
+TEST(Trampoline, PlainTriggerVolumeDoesNotLaunch) {
+  PadDrop drop(/*trampoline=*/false);
+  drop.h.Frames(60);
+  EXPECT_TRUE(drop.launches.empty());
+  EXPECT_EQ(drop.h.log.Count("Trampoline Detected"), 0);
+  EXPECT_TRUE(drop.walker->IsGrounded());
+}
+
+TEST(Trampoline, MissingControllerIsSkipped) {
+  EngineHarness h;
+  platform::Object& pad = h.Make("Pad");
+  pad.AddComponent<S_Trampoline>();
+  auto& volume = pad.AddComponent<platform::BoxCollider>();
+  auto& feet = h.Make("Player").AddComponent<S_InteractWithTrampoline>();
+  feet.OnTriggerEnter(volume);
+  EXPECT_EQ(h.log.Count("Trampoline Detected"), 1);
 }
 
 }  // namespace
