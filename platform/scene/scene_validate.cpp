@@ -605,11 +605,9 @@ class FileChecker {
         continue;
       }
       ComponentPlan plan;
-      bool ok = true;
       for (const auto& [k, v] : c.items()) {
         if (k != "type" && k != "enabled" && k != "fields") {
           ObjectError(id, fmt::format("component {}: unknown key \"{}\"", i, k));
-          ok = false;
         }
       }
       if (!c.contains("type") || !c["type"].is_string()) {
@@ -631,7 +629,6 @@ class FileChecker {
         if (!c["enabled"].is_boolean()) {
           ObjectError(id, fmt::format("component {}: field enabled: {}", typeName,
                                       Expected("true or false", c["enabled"])));
-          ok = false;
         } else {
           plan.enabled = c["enabled"].get<bool>();
         }
@@ -641,14 +638,15 @@ class FileChecker {
         if (!fields.is_object()) {
           ObjectError(id, fmt::format("component {}: field fields: {}", typeName,
                                       Expected("an object", fields)));
-          ok = false;
         } else {
           for (const auto& [name, value] : fields.items()) {
-            if (!Field(*type, name, value, index, plan)) ok = false;
+            Field(*type, name, value, index, plan);
           }
         }
       }
-      if (ok) components.push_back(std::move(plan));
+      // Kept even when a field failed: the file is refused anyway, and references to this
+      // component must not be reported as missing on top of the real problem.
+      components.push_back(std::move(plan));
     }
     plan_.objects[index].components = std::move(components);
   }
