@@ -36,7 +36,14 @@ int Main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i)
     args.emplace_back(argv[i]);
-  if (ImpliesPlay(argc, argv)) args.insert(args.begin(), "play");
+  if (ImpliesPlay(argc, argv)) {
+    args.insert(args.begin(), "play");
+  } else if (args[0] != "play" && args[0] != "check" && args[0] != "prefs" && args[0] != "-h" &&
+             args[0] != "--help") {
+    std::cerr << "duckhouse: unknown verb \"" << args[0]
+              << "\" (play, check or prefs; --help says more)\n";
+    return duckhouse::kExitBadInput;
+  }
   // CLI11 takes the arguments in reverse order.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
 

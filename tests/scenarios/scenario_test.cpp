@@ -121,9 +121,9 @@ std::string Substitute(std::string arg, const fs::path& dir) {
   return arg;
 }
 
-const std::set<std::string> kRunMembers = {"description", "verb",   "script",   "args",
-                                           "exit",        "report", "noReport", "log",
-                                           "logAbsent",   "stdout", "stderr"};
+const std::set<std::string> kRunMembers = {"description", "verb",      "script",   "args",
+                                           "exit",        "report",    "noReport", "log",
+                                           "data",        "logAbsent", "stdout",   "stderr"};
 
 void CheckRun(const json& run, const fs::path& dir, const fs::path& store, int index) {
   for (const auto& [name, value] : run.items())
@@ -135,10 +135,12 @@ void CheckRun(const json& run, const fs::path& dir, const fs::path& store, int i
   const fs::path report = out / "report.json";
   const fs::path log = out / "log.txt";
   const std::string verb = run.value("verb", "play");
+  const std::string data =
+      run.contains("data") ? Substitute(run["data"].get<std::string>(), dir) : DH_DATA_DIR;
   std::vector<std::string> args = {verb};
   if (verb == "play") {
-    args.insert(args.end(), {"--headless", "--quiet", "--prefs", store.string(), "--data",
-                             DH_DATA_DIR, "--report", report.string(), "--log", log.string()});
+    args.insert(args.end(), {"--headless", "--quiet", "--prefs", store.string(), "--data", data,
+                             "--report", report.string(), "--log", log.string()});
     std::optional<fs::path> script;
     if (!run.contains("script")) {
       if (fs::exists(dir / "script.jsonl")) script = dir / "script.jsonl";
@@ -149,7 +151,7 @@ void CheckRun(const json& run, const fs::path& dir, const fs::path& store, int i
   } else if (verb == "prefs") {
     args.insert(args.end(), {"--prefs", store.string()});
   } else if (verb == "check") {
-    args.insert(args.end(), {"--data", DH_DATA_DIR});
+    args.insert(args.end(), {"--data", data});
   }
   for (const json& a : run.value("args", json::array()))
     args.push_back(Substitute(a.get<std::string>(), dir));
@@ -169,7 +171,9 @@ void CheckRun(const json& run, const fs::path& dir, const fs::path& store, int i
         << "stderr lacks " << text << "\n"
         << context;
 
-  if (run.value("noReport", false)) EXPECT_FALSE(fs::exists(report)) << "a report was written";
+  if (run.value("noReport", false)) {
+    EXPECT_FALSE(fs::exists(report)) << "a report was written";
+  }
   if (run.contains("report")) {
     ASSERT_TRUE(fs::exists(report)) << "no report was written\n" << context;
     const json actual = json::parse(ReadFile(report), nullptr, false);
@@ -201,7 +205,8 @@ TEST_P(Scenario, Runs) {
   ASSERT_FALSE(expect.is_discarded()) << dir / "expect.json"
                                       << " is not JSON";
   ASSERT_TRUE(expect.is_object()) << "expect.json must hold an object";
-  if (expect.contains("description")) RecordProperty("description", expect["description"]);
+  if (expect.contains("description"))
+    RecordProperty("description", expect["description"].get<std::string>());
 
   TempDir storeDir;
   const fs::path store = storeDir / "prefs.db";

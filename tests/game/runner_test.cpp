@@ -1,0 +1,298 @@
+// The headless runner in process: options, script refusal, the frame loop, steps, quitting,
+// the report and the log file, over small scenes written for each test.
+
+#include "game/runner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/reflect/registration.h"
+#include "tests/game/process.h"
+
+// Records what the runner does to it in the run's store: the frame it was disabled at, the
+// calls it received. Its key prefix tells two probes apart.
+class RunnerTestProbe final : public platform::Component {
+ public:
+  std::string key = "probe";
+
+  void Start() override {
+    platform::Log::Info("probe " + key + " started\nand says so on two lines");
+  }
+  void OnDisable() override { Store().SetInt(key + ".disabledAtFrame", Frame()); }
+  void OnDestroy() override { Store().SetInt(key + ".destroyed", 1); }
+  void Ping() { Store().SetInt(key + ".pingedAtFrame", Frame()); }
+  void Bump(int by) {
+    bumps += by;
+    Store().SetInt(key + ".bumps", bumps);
+  }
+  void Shout(std::string text) { platform::Log::Warning(key + " shouts " + text); }
+
+  int bumps = 0;
+
+ private:
+  platform::PreferenceStore& Store() const {
+    return *GetEngine().Service<platform::PreferenceStore>();
+  }
+  std::int32_t Frame() const { return static_cast<std::int32_t>(GetEngine().GetTime().frameCount); }
+};
+
+DH_COMPONENT(RunnerTestProbe, platform::Component, key, Ping, Bump, Shout)
+
+namespace {
+
+namespace fs = std::filesystem;
+using duckhouse::PlayOptions;
+using duckhouse::RunPlay;
+using nlohmann::json;
+using testing::HasSubstr;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+// One root object holding a probe with the given key.
+std::string SceneWithProbe(const std::string& object, const std::string& key) {
+  json scene = {
+      {"objects", json::array({{{"id", object},
+                                {"name", object},
+                                {"components", json::array({{{"type", "RunnerTestProbe"},
+                                                             {"fields", {{"key", key}}}}})}}})}};
+  return scene.dump(2);
+}
+
+class RunnerTest : public testing::Test {
+ protected:
+  RunnerTest() {
+    fs::create_directories(dir_ / "data" / "scenes");
+    WriteFile(dir_ / "data" / "scenes" / "Menu.json", SceneWithProbe("MenuProbe", "menu"));
+    WriteFile(dir_ / "data" / "scenes" / "Level_1_House.json",
+              SceneWithProbe("LevelProbe", "level"));
+    options_.data = dir_ / "data";
+    options_.prefs = dir_ / "prefs.db";
+    options_.report = dir_ / "report.json";
+    options_.log = dir_ / "log.txt";
+    options_.quiet = true;
+  }
+
+  void Script(const std::string& text) {
+    WriteFile(dir_ / "script.jsonl", text);
+    options_.script = dir_ / "script.jsonl";
+  }
+
+  int Run() {
+    out_.str("");
+    err_.str("");
+    return RunPlay(options_, out_, err_);
+  }
+
+  json Report() const {
+    json report = json::parse(ReadFile(dir_ / "report.json"), nullptr, false);
+    EXPECT_FALSE(report.is_discarded()) << "the report is not JSON";
+    return report;
+  }
+
+  // The store as a later run would find it.
+  std::int32_t Stored(const std::string& key) const {
+    auto store = platform::PreferenceStore::Open(dir_ / "prefs.db");
+    return store->GetInt(key, -1);
+  }
+
+  TempDir dir_;
+  PlayOptions options_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(RunnerTest, BadOptionsAreRefusedBeforeAnythingRuns) {
+  const struct {
+    const char* what;
+    void (*change)(PlayOptions&, const fs::path& dir);
+    const char* message;
+  } cases[] = {
+      {"zero frame time", [](PlayOptions& o, const fs::path&) { o.frameTime = 0; }, "--frame-time"},
+      {"negative frame time", [](PlayOptions& o, const fs::path&) { o.frameTime = -0.1; },
+       "--frame-time"},
+      {"frame time not a number", [](PlayOptions& o, const fs::path&) { o.frameTime = NAN; },
+       "--frame-time"},
+      {"frame time too long", [](PlayOptions& o, const fs::path&) { o.frameTime = 5; },
+       "--frame-time"},
+      {"data folder missing",
+       [](PlayOptions& o, const fs::path& d) { o.data = d / "no-such-folder"; }, "data folder"},
+      {"data folder is a file",
+       [](PlayOptions& o, const fs::path& d) { o.data = d / "data" / "scenes" / "Menu.json"; },
+       "does not exist"},
+      {"script missing", [](PlayOptions& o, const fs::path& d) { o.script = d / "missing.jsonl"; },
+       "cannot read the script"},
+      {"report folder missing",
+       [](PlayOptions& o, const fs::path& d) { o.report = d / "nowhere" / "report.json"; },
+       "report file"},
+      {"log folder missing",
+       [](PlayOptions& o, const fs::path& d) { o.log = d / "nowhere" / "log.txt"; },
+       "cannot write the log file"},
+      {"store is a folder", [](PlayOptions& o, const fs::path& d) { o.prefs = d / "data"; },
+       "--prefs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayOptions saved = options_;
+    c.change(options_, dir_.Path());
+    EXPECT_EQ(Run(), duckhouse::kExitBadInput);
+    EXPECT_THAT(err_.str(), HasSubstr(c.message));
+    EXPECT_FALSE(fs::exists(dir_ / "report.json"));
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.db")) << "the store was opened";
+    options_ = saved;
+  }
+}
+
+TEST_F(RunnerTest, ABadScriptNamesEveryBadLineAndRunsNothing) {
+  Script(
+      "{\"frame\": 1, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Ping\"}}\n"
+      "{\"frame\": 2, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Pong\"}}\n"
+      "{\"frame\": 3, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Bump\"}}\n"
+      "{\"frame\": 1, \"quit\": true}\n");
+  EXPECT_EQ(Run(), duckhouse::kExitBadInput);
+  const std::string script = (dir_ / "script.jsonl").string();
+  EXPECT_THAT(err_.str(), HasSubstr(script + ":2: \"call\" step: RunnerTestProbe has no method "
+                                             "\"Pong\""));
+  EXPECT_THAT(err_.str(), HasSubstr(script + ":3: \"call\" step: RunnerTestProbe.Bump takes 1 "
+                                             "argument: give \"arg\""));
+  EXPECT_THAT(err_.str(), HasSubstr(script + ":4: out of time order"));
+  EXPECT_THAT(err_.str(), HasSubstr("3 errors; nothing was run"));
+  EXPECT_FALSE(fs::exists(dir_ / "report.json"));
+  EXPECT_FALSE(fs::exists(dir_ / "prefs.db"));
+  EXPECT_EQ(ReadFile(dir_ / "log.txt"), "") << "nothing may be logged";
+}
+
+TEST_F(RunnerTest, WithoutAScriptRunsTheDefaultFramesOnTheMenu) {
+  options_.report = dir_ / "report.json";
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  const json report = Report();
+  EXPECT_EQ(report["scene"], "Menu");
+  EXPECT_EQ(report["frame"], duckhouse::kDefaultFrames);
+  EXPECT_DOUBLE_EQ(report["time"].get<double>(), 10.0);
+  // Quitting disables the menu's components after the last frame.
+  EXPECT_EQ(Stored("menu.disabledAtFrame"), 600);
+  EXPECT_EQ(Stored("menu.destroyed"), 1);
+}
+
+TEST_F(RunnerTest, StepsApplyBetweenFramesAndTheScriptSetsTheFrameLimit) {
+  options_.frameTime = 0.1;
+  Script(
+      "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Ping\"}}\n"
+      "{\"t\": 0.3, \"call\": {\"component\": \"RunnerTestProbe\", \"object\": \"MenuProbe\", "
+      "\"method\": \"Bump\", \"arg\": 2}}\n"
+      "{\"t\": 0.3, \"load\": \"Level_1_House\"}\n"
+      "{\"frame\": 4, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Ping\"}}\n"
+      "{\"frame\": 6, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Bump\", "
+      "\"arg\": 5}}\n");
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  const json report = Report();
+  // The last step applies after 6 frames; one more frame runs so that its effect is seen.
+  EXPECT_EQ(report["frame"], 7);
+  EXPECT_NEAR(report["time"].get<double>(), 0.7, 1e-9);
+  EXPECT_EQ(report["scene"], "Level_1_House");
+  EXPECT_EQ(Stored("menu.pingedAtFrame"), 0);
+  EXPECT_EQ(Stored("menu.bumps"), 2);
+  // The load requested after frame 3 happens at the end of frame 4.
+  EXPECT_EQ(Stored("menu.disabledAtFrame"), 4);
+  EXPECT_EQ(Stored("level.pingedAtFrame"), 4);
+  EXPECT_EQ(Stored("level.bumps"), 5);
+  EXPECT_EQ(Stored("level.disabledAtFrame"), 7);
+}
+
+TEST_F(RunnerTest, QuitStopsBeforeTheNextFrameAndTheQuitSavesReachTheReport) {
+  Script(
+      "{\"frame\": 0, \"load\": \"Level_1_House\"}\n"
+      "{\"frame\": 5, \"quit\": true}\n"
+      "{\"frame\": 5, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Ping\"}}\n");
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  const json report = Report();
+  EXPECT_EQ(report["frame"], 5);
+  EXPECT_EQ(report["scene"], "Level_1_House");
+  EXPECT_EQ(report["prefs"]["level.disabledAtFrame"], json({{"kind", "int"}, {"value", 5}}));
+  EXPECT_FALSE(report["prefs"].contains("level.pingedAtFrame")) << "a step after quit ran";
+  EXPECT_EQ(Stored("level.disabledAtFrame"), 5);
+}
+
+TEST_F(RunnerTest, StepsBeyondTheFrameLimitAreNotRunAndSaySo) {
+  options_.frames = 3;
+  Script(
+      "{\"frame\": 2, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Ping\"}}\n"
+      "{\"frame\": 3, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Bump\", "
+      "\"arg\": 1}}\n"
+      "{\"frame\": 50, \"quit\": true}\n");
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  const json report = Report();
+  EXPECT_EQ(report["frame"], 3);
+  EXPECT_EQ(report["log"]["warning"], 1);
+  EXPECT_EQ(Stored("menu.pingedAtFrame"), 2);
+  EXPECT_EQ(Stored("menu.bumps"), -1);
+  EXPECT_THAT(ReadFile(dir_ / "log.txt"),
+              HasSubstr("warning: 2 script steps after the frame limit of 3 were not run (the "
+                        "first on line 2)\n"));
+}
+
+TEST_F(RunnerTest, TheLogFileKeepsLineBreaksAndTheConsoleFollowsQuiet) {
+  options_.frames = 1;
+  Script(
+      "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Shout\", "
+      "\"arg\": \"hello\"}}\n"
+      "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"object\": \"Nobody\", "
+      "\"method\": \"Ping\"}}\n");
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  const std::string log = ReadFile(dir_ / "log.txt");
+  EXPECT_THAT(log, HasSubstr("warning: menu shouts hello\n"));
+  EXPECT_THAT(log, HasSubstr("error: script line 2: call: no active RunnerTestProbe on "
+                             "\"Nobody\" to call Ping\n"));
+  EXPECT_THAT(log, HasSubstr("info: probe menu started\nand says so on two lines\n"));
+  EXPECT_EQ(out_.str(), "") << "--quiet keeps the console silent";
+  const json report = Report();
+  EXPECT_EQ(report["log"], json({{"info", 1}, {"warning", 1}, {"error", 1}}));
+
+  options_.quiet = false;
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(), ReadFile(dir_ / "log.txt"));
+}
+
+TEST_F(RunnerTest, TheReportListsItsSectionsInOrderAndEveryStoredKey) {
+  options_.frames = 2;
+  {
+    auto store = platform::PreferenceStore::Open(dir_ / "prefs.db");
+    store->SetFloat("MouseSensivity", 0.02f);
+    store->SetString("Level_1_House_Ducks", "{\"Duck_Kitchen_01\":true}");
+    store->Flush();
+  }
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  const std::string text = ReadFile(dir_ / "report.json");
+  std::vector<std::string> order;
+  const auto report = nlohmann::ordered_json::parse(text);
+  for (const auto& [name, value] : report.items())
+    order.push_back(name);
+  std::vector<std::string> builtIn;
+  for (const std::string& name : order) {
+    if (name == "scene" || name == "frame" || name == "time" || name == "log" || name == "prefs")
+      builtIn.push_back(name);
+  }
+  EXPECT_EQ(builtIn, (std::vector<std::string>{"scene", "frame", "time", "log", "prefs"}));
+  EXPECT_EQ(report["prefs"]["MouseSensivity"], json({{"kind", "float"}, {"value", 0.02}}));
+  EXPECT_EQ(report["prefs"]["Level_1_House_Ducks"],
+            json({{"kind", "text"}, {"value", "{\"Duck_Kitchen_01\":true}"}}));
+  EXPECT_EQ(report["prefs"]["menu.disabledAtFrame"], json({{"kind", "int"}, {"value", 2}}));
+}
+
+TEST_F(RunnerTest, AMenuThatCannotLoadIsBadData) {
+  WriteFile(dir_ / "data" / "scenes" / "Menu.json", "{\"objects\": [");
+  EXPECT_EQ(Run(), duckhouse::kExitBadInput);
+  EXPECT_THAT(err_.str(), HasSubstr("the scene \"Menu\" could not be loaded"));
+  EXPECT_FALSE(fs::exists(dir_ / "report.json"));
+  EXPECT_THAT(ReadFile(dir_ / "log.txt"), HasSubstr("error: "));
+}
+
+}  // namespace
