@@ -99,6 +99,14 @@ struct StepTime {
   std::uint64_t frame;
 };
 
+// A value as shown in an error message: its JSON text, cut short when long.
+std::string Brief(const json& value) {
+  std::string text = value.dump();
+  constexpr std::size_t kMax = 40;
+  if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+  return text;
+}
+
 // Reads the step's time member; returns an error text, or fills `time`.
 std::string ReadTime(const json& step, double frameTime, StepTime& time) {
   const bool hasFrame = step.contains("frame");
@@ -109,19 +117,20 @@ std::string ReadTime(const json& step, double frameTime, StepTime& time) {
     const json& f = step["frame"];
     if (!f.is_number_integer() || (!f.is_number_unsigned() && f.get<std::int64_t>() < 0)) {
       return fmt::format("\"frame\" must be a whole number of frames, not negative (got {})",
-                         f.dump());
+                         Brief(f));
     }
     const auto n = f.get<std::uint64_t>();
+    if (n > kMaxStepFrame) return fmt::format("\"frame\" is too large (at most {})", kMaxStepFrame);
     time = {StepClock::Frame, static_cast<double>(n), n};
     return {};
   }
   const json& t = step["t"];
   if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() < 0) {
-    return fmt::format("\"t\" must be a number of seconds, not negative (got {})", t.dump());
+    return fmt::format("\"t\" must be a number of seconds, not negative (got {})", Brief(t));
   }
   const double seconds = t.get<double>();
   const std::optional<std::uint64_t> frame = FrameForSeconds(seconds, frameTime);
-  if (!frame) return fmt::format("\"t\" is too large ({})", t.dump());
+  if (!frame) return fmt::format("\"t\" is too large ({})", Brief(t));
   time = {StepClock::Seconds, seconds, *frame};
   return {};
 }
@@ -162,9 +171,7 @@ std::vector<std::string> ScriptSteps::Names() {
 std::optional<std::uint64_t> FrameForSeconds(double seconds, double frameTime) {
   if (!(frameTime > 0) || !(seconds >= 0) || !std::isfinite(seconds)) return std::nullopt;
   const double frames = std::ceil(seconds / frameTime - kFrameTolerance);
-  // 2^63: comfortably inside uint64 and exactly representable as a double.
-  constexpr double kLimit = 9223372036854775808.0;
-  if (!(frames < kLimit)) return std::nullopt;
+  if (!(frames <= static_cast<double>(kMaxStepFrame))) return std::nullopt;
   return frames <= 0 ? 0 : static_cast<std::uint64_t>(frames);
 }
 

@@ -126,12 +126,15 @@ struct Script {
   [[nodiscard]] bool Ok() const { return errors.empty(); }
 };
 
+// The latest frame a step may name (2^53: exact as a double, and far beyond any run).
+inline constexpr std::uint64_t kMaxStepFrame = std::uint64_t{1} << 53;
+
 // Reads a whole script. `frameTime` is the run's frame time in seconds (positive), used to
 // place "t" steps on frames.
 [[nodiscard]] Script ParseScript(std::istream& in, double frameTime, const StepCheck& check);
 
-// The number of frames run when a "t": seconds step applies; empty when that number does not
-// fit in 64 bits.
+// The number of frames run when a "t": seconds step applies; empty when that number is above
+// kMaxStepFrame.
 [[nodiscard]] std::optional<std::uint64_t> FrameForSeconds(double seconds, double frameTime);
 
 }  // namespace duckhouse

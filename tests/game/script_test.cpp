@@ -57,6 +57,8 @@ const BadScript kBadScripts[] = {
     {"frame as text", "{\"frame\": \"10\", \"quit\": true}", 1, "\"frame\" must be a whole"},
     {"negative seconds", "{\"t\": -0.5, \"quit\": true}", 1, "\"t\" must be a number"},
     {"seconds too large", "{\"t\": 1e300, \"quit\": true}", 1, "\"t\" is too large"},
+    {"frame too large", "{\"frame\": 18446744073709551615, \"quit\": true}", 1,
+     "\"frame\" is too large"},
     {"no action", "{\"frame\": 3}", 1, "has no action"},
     {"unknown step", "{\"frame\": 3, \"jump\": true}", 1, "unknown step \"jump\""},
     {"two actions", "{\"frame\": 3, \"load\": \"Level_1_House\", \"quit\": true}", 1,
