@@ -73,6 +73,13 @@ void S_ID::OnDestroy() {
 
 // ---- S_Duck ----
 
+std::string_view S_Duck::ColorName(DuckColor color) {
+  static constexpr std::string_view kNames[kColorCount] = {"Yellow", "Red",   "Blue", "Green",
+                                                           "Purple", "Black", "White"};
+  const auto index = static_cast<std::int32_t>(color);
+  return index >= 0 && index < kColorCount ? kNames[index] : std::string_view();
+}
+
 const std::string& S_Duck::ID() const {
   if (const S_ID* id = duckID.Get()) return id->UniqueID();
   if (const S_ID* own = GetComponent<S_ID>()) return own->UniqueID();
@@ -141,11 +148,23 @@ int S_DucksCounter::CollectedCount() const {
   return count;
 }
 
+namespace {
+
+float Percentage(int count, std::size_t total) {
+  if (total == 0) return 0.0f;
+  return static_cast<float>(count) / static_cast<float>(total) * 100.0f;
+}
+
+}  // namespace
+
 float S_DucksCounter::GetCollectionPercentage() const {
   const int count = CollectedCount();
   platform::Log::Info(fmt::format("{}Ducks Collected", count));
-  if (allDucks.empty()) return 0.0f;
-  return static_cast<float>(count) / static_cast<float>(allDucks.size()) * 100.0f;
+  return Percentage(count, allDucks.size());
+}
+
+float S_DucksCounter::CollectionPercentage() const {
+  return Percentage(CollectedCount(), allDucks.size());
 }
 
 int S_DucksCounter::GetTotalCountByType(S_Duck::DuckColor type) const {

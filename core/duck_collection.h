@@ -61,6 +61,8 @@ class S_Duck : public S_Interactible {
     White = 6,
   };
   static constexpr int kColorCount = 7;
+  // "Yellow" ... "White"; empty for a value outside the enumeration.
+  [[nodiscard]] static std::string_view ColorName(DuckColor color);
 
   // When unset, the S_ID on the duck's own object serves.
   platform::Ref<S_ID> duckID;
@@ -104,6 +106,8 @@ class S_DucksCounter : public platform::Component {
   void CollectDuck(S_Duck& duck);
   // Percent of the level's ducks collected, 0 when it has none. Logs "{n}Ducks Collected".
   float GetCollectionPercentage() const;
+  // The same figure without the log line (for reports and tools).
+  [[nodiscard]] float CollectionPercentage() const;
   [[nodiscard]] int GetCollectedCountByType(S_Duck::DuckColor type) const;
   [[nodiscard]] int GetTotalCountByType(S_Duck::DuckColor type) const;
   // The number of ducks whose ID is recorded as collected (what the percentage counts).
