@@ -18,7 +18,9 @@ void CameraMouseInput_InputSystem::Awake() {
 }
 
 void CameraMouseInput_InputSystem::OnDestroy() {
-  UnSubscribe();
+  // The player-input component may go first when everything is torn down: detach without
+  // the missing-reference error, which is meant for a level that lacks one.
+  Detach();
   if (m_Input) m_Input->Disable();
   // Not left on the state callback: the state holder may outlive this component.
   S_GameState::onStateChanged.Remove(this, &CameraMouseInput_InputSystem::OnStateChange);
@@ -49,6 +51,10 @@ void CameraMouseInput_InputSystem::UnSubscribe() {
     platform::Log::Error("PlayerInputMissing in Reference", &GetObject());
     return;
   }
+  Detach();
+}
+
+void CameraMouseInput_InputSystem::Detach() {
   if (attached_ && m_Input) {
     attached_ = false;
     platform::InputAction& rotate = *m_Input->Player().Rotate;

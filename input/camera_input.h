@@ -46,5 +46,6 @@ class CameraMouseInput_InputSystem final : public platform::CameraInputSource {
   void OnDestroy() override;
 
  private:
+  void Detach();  // removes the handlers (when attached) and zeroes the values
   bool attached_ = false;
 };

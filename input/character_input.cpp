@@ -18,7 +18,9 @@ void CharacterKeyboardInput_InputSystem::Awake() {
 }
 
 void CharacterKeyboardInput_InputSystem::OnDestroy() {
-  UnSubscribe();
+  // The player-input component may go first when everything is torn down: detach without
+  // the missing-reference error, which is meant for a level that lacks one.
+  Detach();
   if (m_Input) m_Input->Disable();
   // The state holder may outlive this component: a handler left behind would call into
   // freed memory on the next switch.
@@ -54,6 +56,10 @@ void CharacterKeyboardInput_InputSystem::UnSubscribe() {
     platform::Log::Error("PlayerInputMissing in Reference", &GetObject());
     return;
   }
+  Detach();
+}
+
+void CharacterKeyboardInput_InputSystem::Detach() {
   if (attached_ && m_Input) {
     attached_ = false;
     InputControls::PlayerActions& p = m_Input->Player();

@@ -46,5 +46,6 @@ class CharacterKeyboardInput_InputSystem final : public platform::CharacterInput
   void OnDestroy() override;
 
  private:
+  void Detach();  // removes the handlers (when attached) and zeroes the values
   bool attached_ = false;
 };

@@ -113,6 +113,16 @@ void InputSystem::QueueConnect(DeviceKind kind, bool connected) {
   queue_.push_back(e);
 }
 
+bool InputSystem::ConnectedAfterQueue(const Device& device) const {
+  bool connected = device.Connected();
+  for (const Event& e : queue_) {
+    if (e.device != &device) continue;
+    if (e.kind == EventKind::Connect) connected = true;
+    if (e.kind == EventKind::Disconnect) connected = false;
+  }
+  return connected;
+}
+
 bool InputSystem::SendVirtual(std::string_view path, Vec2 value) {
   ControlPath parsed;
   if (!ParseControlPath(path, parsed)) return false;

@@ -65,6 +65,8 @@ class InputSystem final : public EngineSubsystem {
   // Connects or disconnects a real device; the device-change notification follows when
   // applied. Disconnecting first returns its controls to their defaults.
   void QueueConnect(DeviceKind kind, bool connected);
+  // Whether `device` will be connected once the queued events are applied.
+  [[nodiscard]] bool ConnectedAfterQueue(const Device& device) const;
 
   // On-screen controls: sends `value` to the control `path` names on the virtual device
   // of its layout. The first value sent connects that virtual device. False when `path`
