@@ -48,6 +48,18 @@ DH_COMPONENT(RunnerTestProbe, platform::Component, key, Ping, Bump, Shout)
 
 namespace {
 
+// Start-up hooks seen by the runs of these tests: how many ran, and how many found a scene
+// already loaded.
+int hooksRun = 0;
+int hooksAfterAScene = 0;
+const bool hookAdded = [] {
+  platform::StartupHooks::Add("runner test", [](platform::Engine& engine) {
+    ++hooksRun;
+    if (engine.ActiveScene()) ++hooksAfterAScene;
+  });
+  return true;
+}();
+
 namespace fs = std::filesystem;
 using duckhouse::PlayOptions;
 using duckhouse::RunPlay;
@@ -171,8 +183,10 @@ TEST_F(RunnerTest, ABadScriptNamesEveryBadLineAndRunsNothing) {
 }
 
 TEST_F(RunnerTest, WithoutAScriptRunsTheDefaultFramesOnTheMenu) {
-  options_.report = dir_ / "report.json";
+  const int hooksBefore = hooksRun;
   ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  EXPECT_EQ(hooksRun, hooksBefore + 1) << "start-up hooks run once per run";
+  EXPECT_EQ(hooksAfterAScene, 0) << "start-up hooks run before the menu loads";
   const json report = Report();
   EXPECT_EQ(report["scene"], "Menu");
   EXPECT_EQ(report["frame"], duckhouse::kDefaultFrames);
@@ -285,6 +299,16 @@ TEST_F(RunnerTest, TheReportListsItsSectionsInOrderAndEveryStoredKey) {
   EXPECT_EQ(report["prefs"]["Level_1_House_Ducks"],
             json({{"kind", "text"}, {"value", "{\"Duck_Kitchen_01\":true}"}}));
   EXPECT_EQ(report["prefs"]["menu.disabledAtFrame"], json({{"kind", "int"}, {"value", 2}}));
+}
+
+TEST_F(RunnerTest, AnUnreadableStoreIsSetAsideAndTheRunGoesOn) {
+  options_.frames = 1;
+  WriteFile(dir_ / "prefs.db", std::string(4096, '\x7f'));
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  const json report = Report();
+  EXPECT_GE(report["log"]["error"].get<int>(), 1);
+  EXPECT_EQ(report["prefs"]["menu.disabledAtFrame"], json({{"kind", "int"}, {"value", 1}}));
+  EXPECT_EQ(Stored("menu.disabledAtFrame"), 1) << "the fresh store is the one written";
 }
 
 TEST_F(RunnerTest, AMenuThatCannotLoadIsBadData) {
