@@ -34,7 +34,7 @@ void CheckUniqueIDs(const platform::SceneData& scene, std::vector<std::string>& 
     ++uses[entry.id];
   for (const Entry& entry : entries) {
     if (!entry.id.empty() && uses[entry.id] == 1) continue;
-    errors.push_back(fmt::format("{}: object {}: field uniqueID: {}Has No or Same ID",
+    errors.push_back(fmt::format("{}: object {}: field S_ID.uniqueID: {}Has No or Same ID",
                                  entry.object->file, entry.object->id, entry.object->name));
   }
 }
