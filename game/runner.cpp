@@ -191,11 +191,39 @@ class Run {
     return kExitOk;
   }
 
+  // Checks "Menu" and every scene the script loads before anything runs: bad scene data is
+  // refused like a bad script, rather than found halfway through the run.
+  int CheckScenes(platform::SceneLoader& loader) {
+    std::vector<std::pair<std::string, int>> scenes = {{"Menu", 0}};
+    for (const ScriptStep& step : script_.steps) {
+      if (step.action != "load") continue;
+      const std::string name = step.data["load"].get<std::string>();
+      if (std::none_of(scenes.begin(), scenes.end(),
+                       [&](const auto& s) { return s.first == name; }))
+        scenes.emplace_back(name, step.line);
+    }
+    int status = kExitOk;
+    for (const auto& [name, line] : scenes) {
+      platform::LogCapture capture;
+      if (loader.PrepareScene(name)) continue;
+      for (const platform::LogEntry& entry : capture.Entries()) {
+        if (entry.level == platform::LogLevel::Error) err_ << entry.text << '\n';
+      }
+      err_ << "duckhouse: the scene \"" << name << "\"";
+      if (line > 0) err_ << " (loaded by line " << line << " of the script)";
+      err_ << " could not be loaded from " << options_.data.string() << "; nothing was run\n";
+      status = kExitBadInput;
+    }
+    return status;
+  }
+
   int Play(const CountingLogSink& counter) {
+    platform::SceneLoader loader(options_.data);
+    if (int status = CheckScenes(loader); status != kExitOk) return status;
+
     const fs::path prefsPath = options_.prefs ? *options_.prefs : platform::DefaultPreferencePath();
     std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::Open(prefsPath);
     SaveStoreBinding binding(store.get());
-    platform::SceneLoader loader(options_.data);
 
     Session session;
     platform::Engine& engine = *session.engine;

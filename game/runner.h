@@ -2,9 +2,11 @@
 
 // `duckhouse play`: the headless runner.
 //
-// A run boots an engine, sets its services (the preference store, the scene loader over the
-// data folder, then the registered runner services), runs the start-up hooks, loads "Menu"
-// and runs frames of a fixed length, applying the input script's steps as they fall due
+// Before anything runs, the options, the script, "Menu" and every scene the script loads are
+// checked; any problem is reported on `err` and refuses the run (exit status 2) with the store
+// left unopened. Then a run boots an engine, sets its services (the preference store, the scene
+// loader over the data folder, then the registered runner services), runs the start-up hooks, loads
+// "Menu" and runs frames of a fixed length, applying the input script's steps as they fall due
 // (game/script.h says exactly when). It stops at a "quit" step or at the frame limit, then
 // quits the engine — every component of every loaded scene is disabled and destroyed, so
 // what the game saves on quit is saved — flushes the store and writes the report.

@@ -311,12 +311,34 @@ TEST_F(RunnerTest, AnUnreadableStoreIsSetAsideAndTheRunGoesOn) {
   EXPECT_EQ(Stored("menu.disabledAtFrame"), 1) << "the fresh store is the one written";
 }
 
-TEST_F(RunnerTest, AMenuThatCannotLoadIsBadData) {
-  WriteFile(dir_ / "data" / "scenes" / "Menu.json", "{\"objects\": [");
-  EXPECT_EQ(Run(), duckhouse::kExitBadInput);
-  EXPECT_THAT(err_.str(), HasSubstr("the scene \"Menu\" could not be loaded"));
-  EXPECT_FALSE(fs::exists(dir_ / "report.json"));
-  EXPECT_THAT(ReadFile(dir_ / "log.txt"), HasSubstr("error: "));
+TEST_F(RunnerTest, ScenesWithBadDataAreRefusedBeforeAnythingRuns) {
+  const struct {
+    const char* what;
+    const char* scene;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"truncated menu", "Menu.json", "{\"objects\": [", "the scene \"Menu\" could not be loaded"},
+      {"level with an unknown component", "Level_1_House.json",
+       "{\"objects\": [{\"id\": \"a\", \"name\": \"A\", \"components\": [{\"type\": "
+       "\"NoSuchComponent\"}]}]}",
+       "the scene \"Level_1_House\" (loaded by line 2 of the script) could not be loaded"},
+  };
+  Script(
+      "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Ping\"}}\n"
+      "{\"frame\": 1, \"load\": \"Level_1_House\"}\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string good = ReadFile(dir_ / "data" / "scenes" / c.scene);
+    WriteFile(dir_ / "data" / "scenes" / c.scene, c.text);
+    EXPECT_EQ(Run(), duckhouse::kExitBadInput);
+    EXPECT_THAT(err_.str(), HasSubstr(c.message));
+    EXPECT_THAT(err_.str(), HasSubstr(std::string("scenes/") + c.scene)) << "the loader's lines";
+    EXPECT_FALSE(fs::exists(dir_ / "report.json"));
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.db")) << "the store was opened";
+    EXPECT_THAT(ReadFile(dir_ / "log.txt"), HasSubstr("error: "));
+    WriteFile(dir_ / "data" / "scenes" / c.scene, good);
+  }
 }
 
 }  // namespace
