@@ -269,7 +269,9 @@ class Converter {
             c.is_string() ? TypeRegistry::Find(c.get_ref<const std::string&>()) : nullptr;
         if (!t || !t->IsComponent()) {
           return Nested(error, callPath + ".target",
-                        fmt::format("unknown component type {}", c.dump()));
+                        c.is_string() ? fmt::format("unknown component type \"{}\"",
+                                                    c.get_ref<const std::string&>())
+                                      : Expected("a component type name", c));
         }
         targetType = t;
       }

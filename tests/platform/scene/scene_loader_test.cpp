@@ -375,6 +375,31 @@ TEST_F(LoaderFixture, BadDataIsReportedLineByLineNamingFileObjectAndField) {
   }
 }
 
+TEST_F(LoaderFixture, DeeplyNestedDataIsRefusedWithoutWalkingIntoIt) {
+  std::string nested = R"({"objects": [)";
+  for (int i = 0; i < 70; ++i)
+    nested += R"({"id": "n)" + std::to_string(i) + R"(", "children": [)";
+  for (int i = 0; i < 70; ++i)
+    nested += "]}";
+  nested += "]}";
+  data.Scene("Nested", nested);
+  EXPECT_EQ(Errors(loader, "Nested"),
+            std::vector<std::string>{"scenes/Nested.json: object n65: objects are nested more "
+                                     "than 64 deep"});
+
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  data.Scene("DeepValue",
+             R"({"objects": [{"id": "a", "components": [{"type": "LdProbe", "fields": {"label": )" +
+                 deep + R"(, "OnFire": [{"target": {"ref": "a", "component": )" + deep +
+                 R"(}, "method": "Ping"}]}}]}]})");
+  EXPECT_EQ(
+      Errors(loader, "DeepValue"),
+      (std::vector<std::string>{
+          "scenes/DeepValue.json: object a: field LdProbe.OnFire[0].target: expected a "
+          "component type name, got a list",
+          "scenes/DeepValue.json: object a: field LdProbe.label: expected text, got a list"}));
+}
+
 TEST_F(LoaderFixture, ASceneWithErrorsDoesNotLoadAndTheLoadedSceneStays) {
   data.Scene(
       "Good",
