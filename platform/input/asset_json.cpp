@@ -109,8 +109,10 @@ AssetLoadResult AssetReader::Read(std::string_view text, InputSystem* system) {
       asset->maps_.push_back(std::move(map));
     }
     for (const auto& map : asset->maps_) {
-      for (const auto& action : map->actions_)
+      for (const auto& action : map->actions_) {
         action->Resolve();
+        if (system) system->Track(*action);
+      }
     }
     result.asset = std::move(asset);
   } catch (const Failure& f) {

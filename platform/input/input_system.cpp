@@ -52,13 +52,17 @@ InputSystem::~InputSystem() {
     if (engine_->Service<InputSystem>() == this) engine_->SetService<InputSystem>(nullptr);
   }
   // Actions that outlive the system must not reach back into its devices.
-  for (Device* device : devices_) {
-    for (const auto& control : device->controls_) {
-      for (const Control::Monitor& m : control->monitors_) {
-        if (InputAction* action = m.action.Get()) action->DetachSystem();
-      }
-    }
+  for (const Ref<InputAction>& ref : actions_) {
+    if (InputAction* action = ref.Get()) action->DetachSystem();
   }
+}
+
+void InputSystem::Track(InputAction& action) {
+  if (actions_.size() >= pruneAt_) {
+    std::erase_if(actions_, [](const Ref<InputAction>& r) { return !r; });
+    pruneAt_ = std::max<std::size_t>(64, actions_.size() * 2);
+  }
+  actions_.emplace_back(&action);
 }
 
 Device& InputSystem::GetDevice(DeviceKind kind, bool isVirtual) const {

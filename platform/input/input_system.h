@@ -88,6 +88,7 @@ class InputSystem final : public EngineSubsystem {
 
  private:
   friend class InputAction;
+  friend class AssetReader;
   enum class EventKind { Set, Add, Touch, Connect, Disconnect };
   struct Event {
     EventKind kind;
@@ -105,6 +106,8 @@ class InputSystem final : public EngineSubsystem {
   void UpdatePrimaryTouch(Touchscreen& screen);
   void SetConnected(Device& device, bool connected);
   void ResetControls(Device& device);
+  // Every action built for this system, so none reaches into its devices after it is gone.
+  void Track(InputAction& action);
 
   Engine* engine_;
   std::filesystem::path assetDirectory_;
@@ -121,6 +124,8 @@ class InputSystem final : public EngineSubsystem {
   std::vector<Control*> accumulated_;  // delta controls with a value to reset
   std::vector<Control::Monitor> scratch_;
   int notifyDepth_ = 0;
+  std::vector<Ref<InputAction>> actions_;
+  std::size_t pruneAt_ = 64;
 };
 
 }  // namespace platform

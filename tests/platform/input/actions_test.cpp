@@ -229,8 +229,12 @@ TEST(Actions, AnAssetThatOutlivesItsSystemIsInert) {
   auto input = std::make_unique<InputSystem>();
   auto asset = Build(OneAction("Button", "Button", Binding("b", "<Keyboard>/space")), input.get());
   asset->Enable();
+  auto disabled =
+      Build(OneAction("Button", "Button", Binding("b", "<Keyboard>/space")), input.get());
   input.reset();
   asset->Disable();
   asset->Enable();
+  disabled->Enable();  // never hooked while the system lived
   EXPECT_TRUE(asset->FindAction("A")->Enabled());
+  EXPECT_TRUE(disabled->FindAction("A")->Enabled());
 }
