@@ -73,17 +73,18 @@ int Main(int argc, char** argv) {
 
   PrefsCommandArgs prefsArgs;
   std::string prefsVerb, prefsKey, prefsValue, prefsPath;
-  bool asInt = false, asFloat = false, asText = false;
+  std::string intValue, floatValue, textValue;
   CLI::App* prefsCmd =
       app.add_subcommand("prefs", "Inspect and edit a preference store: list, get, set, delete");
   prefsCmd->add_option("verb", prefsVerb, "list, get KEY, set KEY VALUE or delete KEY")->required();
   prefsCmd->add_option("key", prefsKey, "The key");
-  prefsCmd->add_option("value", prefsValue, "The value to set");
-  auto* intFlag = prefsCmd->add_flag("--int", asInt, "Set an int");
-  auto* floatFlag = prefsCmd->add_flag("--float", asFloat, "Set a float");
-  auto* textFlag = prefsCmd->add_flag("--text", asText, "Set a text");
-  intFlag->excludes(floatFlag)->excludes(textFlag);
-  floatFlag->excludes(textFlag);
+  prefsCmd->add_option("value", prefsValue, "The value to set, when no kind is given");
+  // The kind options take the value, so that a value may start with '-' ("-5", "-x").
+  auto* intOption = prefsCmd->add_option("--int", intValue, "Set an int VALUE");
+  auto* floatOption = prefsCmd->add_option("--float", floatValue, "Set a float VALUE");
+  auto* textOption = prefsCmd->add_option("--text", textValue, "Set a text VALUE");
+  intOption->excludes(floatOption)->excludes(textOption);
+  floatOption->excludes(textOption);
   prefsCmd->add_option("--prefs", prefsPath, "Preference store file (default: the user's store)");
 
   try {
@@ -110,9 +111,20 @@ int Main(int argc, char** argv) {
   prefsArgs.verb = prefsVerb;
   if (prefsCmd->count("key") > 0) prefsArgs.key = prefsKey;
   if (prefsCmd->count("value") > 0) prefsArgs.value = prefsValue;
-  if (asInt) prefsArgs.kind = platform::PreferenceKind::Int;
-  if (asFloat) prefsArgs.kind = platform::PreferenceKind::Float;
-  if (asText) prefsArgs.kind = platform::PreferenceKind::Text;
+  const std::pair<CLI::Option*, std::pair<platform::PreferenceKind, const std::string*>> kinds[] = {
+      {intOption, {platform::PreferenceKind::Int, &intValue}},
+      {floatOption, {platform::PreferenceKind::Float, &floatValue}},
+      {textOption, {platform::PreferenceKind::Text, &textValue}},
+  };
+  for (const auto& [option, kind] : kinds) {
+    if (option->count() == 0) continue;
+    if (prefsArgs.value) {
+      std::cerr << "duckhouse: prefs: give the value once, after " << option->get_name() << '\n';
+      return duckhouse::kExitBadInput;
+    }
+    prefsArgs.kind = kind.first;
+    prefsArgs.value = *kind.second;
+  }
   prefsArgs.path = prefsPath;
   return RunPrefsCommand(prefsArgs, std::cout, std::cerr);
 }

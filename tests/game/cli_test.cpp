@@ -50,6 +50,8 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndAMessage) {
       {{"check", "--data", "/no/such/duckhouse/data"}, ""},
       {{"prefs"}, "verb"},
       {{"prefs", "set", "Mute", "--int", "loud"}, ""},
+      {{"prefs", "set", "Mute", "--int", "1", "--text", "1"}, "excludes"},
+      {{"prefs", "set", "Mute", "--int"}, "--int"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -86,6 +88,22 @@ TEST_F(CommandLineTest, NoVerbMeansPlayWithTheDefaultStore) {
   const json second = json::parse(ReadFile(report));
   EXPECT_EQ(second["prefs"]["RunnerCliKey"], json({{"kind", "int"}, {"value", 7}}));
   EXPECT_DOUBLE_EQ(second["time"].get<double>(), 0.5);
+}
+
+TEST_F(CommandLineTest, PrefsValuesMayStartWithADash) {
+  const fs::path store = home_ / "store.db";
+  const struct {
+    const char* kind;
+    const char* value;
+  } cases[] = {{"--int", "-5"}, {"--float", "-0.25"}, {"--text", "-x"}, {"--text", "--prefs"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.value);
+    ProcessResult result = Run({"prefs", "set", "Key", c.kind, c.value, "--prefs", store.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    result = Run({"prefs", "get", "Key", "--prefs", store.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(c.value) + "\n");
+  }
 }
 
 TEST_F(CommandLineTest, TheConsoleLogIsTheLogFileUnlessQuiet) {
