@@ -26,9 +26,9 @@ endfunction()
 # libraries register their types with static registration objects (platform/reflect); the
 # linker would drop those from a static library nothing else references, so executables and
 # tests that need the registered types (the loader, `duckhouse check`, scenario tests) link
-# them through this function. Each library's objects go into the link themselves, so the
-# library may also be another library's ordinary dependency (the archive then adds nothing
-# twice), which the WHOLE_ARCHIVE link feature does not allow.
+# them through this function. A library may also be another library's ordinary dependency
+# (the whole archive comes first, so its later occurrences add nothing twice), which the
+# WHOLE_ARCHIVE link feature does not allow.
 function(dh_link_game target)
   # Libraries that depend on each other in a cycle are repeated on the link line; linking a
   # repeated archive whole defines its symbols twice. So each archive is linked whole once,
