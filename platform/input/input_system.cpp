@@ -102,12 +102,14 @@ bool InputSystem::QueueValue(std::string_view path, Vec2 value) {
   return true;
 }
 
-void InputSystem::QueueTouch(int fingerId, TouchPhase phase, Vec2 position, bool isVirtual) {
+void InputSystem::QueueTouch(int fingerId, TouchPhase phase, Vec2 position, bool isVirtual,
+                             std::optional<Vec2> delta) {
   Event e{EventKind::Touch};
   e.device = &GetDevice(DeviceKind::Touchscreen, isVirtual);
   e.fingerId = fingerId;
   e.phase = phase;
   e.value = position;
+  e.delta = delta;
   queue_.push_back(e);
 }
 
@@ -268,7 +270,7 @@ void InputSystem::ApplyTouch(Touchscreen& screen, const Event& e) {
     }
   } else {
     if (it == screen.touches_.end()) return;  // no such finger down: nothing to move
-    it->delta += e.value - it->position;
+    it->delta += e.delta ? *e.delta : e.value - it->position;
     it->position = e.value;
     it->phase = e.phase;
   }

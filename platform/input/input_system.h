@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,11 @@ enum class InputDeviceChange { Added, Removed };
 // the order it was queued: the runner's script steps, a window's events and the values
 // on-screen controls send. Applying an event notifies the actions bound to the changed
 // control at once, so a press and a release queued for one frame give started,
-// performed and canceled in that update. Delta controls ("<Mouse>/delta") add up the
-// events of a frame and go back to zero at the start of the next update.
+// performed and canceled in that update.
+//
+// Destroy it before its engine: it unregisters itself from the engine it was given. Delta controls
+// ("<Mouse>/delta") add up the events of a frame and go back to zero at the start of the next
+// update.
 class InputSystem final : public EngineSubsystem {
  public:
   // With an engine, registers itself as its service and subsystem (and unregisters when
@@ -61,7 +65,11 @@ class InputSystem final : public EngineSubsystem {
   void QueueValue(Control& control, float value) { QueueValue(control, Vec2(value, 0)); }
   // False (nothing queued) when `path` names no control.
   bool QueueValue(std::string_view path, Vec2 value);
-  void QueueTouch(int fingerId, TouchPhase phase, Vec2 position, bool isVirtual = false);
+  // A touch of finger `fingerId` at `position`. Its delta is the movement since the
+  // finger's previous position, or `delta` when given. A finger that is not down takes
+  // only a Began.
+  void QueueTouch(int fingerId, TouchPhase phase, Vec2 position, bool isVirtual = false,
+                  std::optional<Vec2> delta = std::nullopt);
   // Connects or disconnects a real device; the device-change notification follows when
   // applied. Disconnecting first returns its controls to their defaults.
   void QueueConnect(DeviceKind kind, bool connected);
@@ -97,6 +105,7 @@ class InputSystem final : public EngineSubsystem {
     Device* device = nullptr;
     int fingerId = 0;
     TouchPhase phase = TouchPhase::None;
+    std::optional<Vec2> delta = std::nullopt;
   };
 
   void Apply(const Event& event);

@@ -145,6 +145,11 @@ TEST(Devices, TouchesFollowTheirPhasesAcrossFrames) {
   ASSERT_EQ(screen.TouchCount(), 1);
   EXPECT_EQ(screen.Touches()[0].fingerId, 5);
 
+  input.QueueTouch(5, TouchPhase::Moved, Vec2(505, 500), false, Vec2(2, 0));  // as reported
+  input.InputUpdate();
+  EXPECT_EQ(screen.Touches()[0].delta, Vec2(2, 0));
+  EXPECT_EQ(screen.Touches()[0].position, Vec2(505, 500));
+
   input.QueueTouch(9, TouchPhase::Moved, Vec2(1, 1));  // a finger never put down
   input.InputUpdate();
   EXPECT_EQ(screen.TouchCount(), 1);
