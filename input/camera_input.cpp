@@ -7,7 +7,7 @@
 #include "platform/input/player_input.h"
 #include "platform/reflect/registration.h"
 
-DH_COMPONENT(CameraMouseInput_InputSystem, platform::Component, invertHorizontalInput,
+DH_COMPONENT(CameraMouseInput_InputSystem, platform::CameraInputSource, invertHorizontalInput,
              invertVerticalInput, mouseInputMultiplier, controllerInputMultiplier, playerInput,
              mouseInput)
 

@@ -7,8 +7,8 @@
 #include "platform/input/player_input.h"
 #include "platform/reflect/registration.h"
 
-DH_COMPONENT(CharacterKeyboardInput_InputSystem, platform::Component, playerInput, movementInput,
-             jumpInput, GetMovementInput)
+DH_COMPONENT(CharacterKeyboardInput_InputSystem, platform::CharacterInputSource, playerInput,
+             movementInput, jumpInput, GetMovementInput)
 
 void CharacterKeyboardInput_InputSystem::Awake() {
   playerInput = platform::Ref<platform::PlayerInput>(GetComponent<platform::PlayerInput>());
