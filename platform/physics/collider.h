@@ -104,7 +104,8 @@ class CapsuleCollider final : public Collider {
 };
 
 // A static triangle mesh in the object's local space: `indices` holds three vertex
-// indices per triangle. Triangles with an index out of range, and a trailing incomplete
+// indices per triangle. Triangles with an index out of range or a vertex that is not a
+// finite number, and a trailing incomplete
 // triangle, are left out with a warning. The mesh is read when the collider enters the
 // world; after changing `vertices` or `indices` call MeshChanged. A mesh collider is
 // never a solid part of a moving (non-kinematic) rigid body: there it is left out of the

@@ -35,6 +35,13 @@ Vec3 AbsScale(const Vec3& s) {
   return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
 }
 
+bool Finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
 // The world transform of a shape with `center` offset, for an object pose.
 btTransform PoseTransform(const Vec3& position, const Quat& rotation, const Vec3& scale,
                           const Vec3& center) {
@@ -85,6 +92,8 @@ Rigidbody* PhysicsWorld::Impl::FindAttached(const Object& object) const {
 namespace {
 
 std::unique_ptr<btCollisionShape> MakeConvexShape(const ShapeKey& key) {
+  // Broken sizes give no shape at all: the collider stays inert.
+  if (!Finite(key.dims) || !Finite(key.scale) || !Finite(key.center)) return nullptr;
   const Vec3 s = key.scale;
   switch (key.kind) {
     case Collider::Kind::Box: {
@@ -152,7 +161,10 @@ void PhysicsWorld::Impl::Build(ColliderRecord& record) {
     std::size_t i = 0;
     for (; i + 2 < mesh.indices.size(); i += 3) {
       const std::int32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
-      auto bad = [count](std::int32_t x) { return x < 0 || static_cast<std::size_t>(x) >= count; };
+      auto bad = [&](std::int32_t x) {
+        return x < 0 || static_cast<std::size_t>(x) >= count ||
+               !Finite(FromBt(record.meshVertices[static_cast<std::size_t>(x)]));
+      };
       if (bad(a) || bad(b) || bad(c)) {
         ++dropped;
         continue;
@@ -200,6 +212,11 @@ void PhysicsWorld::Impl::Build(ColliderRecord& record) {
   }
   record.placedPosition = object.Position();
   record.placedRotation = object.Rotation();
+  // A broken transform must not reach Bullet's tree: such a collider waits at the origin.
+  if (!Finite(record.placedPosition) || !Finite(record.placedRotation)) {
+    record.placedPosition = Vec3(0);
+    record.placedRotation = Quat(1, 0, 0, 0);
+  }
   if (!record.shape) return;  // an empty mesh: nothing to collide with
 
   auto obj = std::make_unique<btCollisionObject>();
@@ -278,6 +295,7 @@ void PhysicsWorld::Impl::Place(ColliderRecord& record) {
   if (SameVec(position, record.placedPosition) && SameQuat(rotation, record.placedRotation)) {
     return;
   }
+  if (!Finite(position) || !Finite(rotation)) return;  // stays where it was
   record.placedPosition = position;
   record.placedRotation = rotation;
   if (record.standalone) {
@@ -372,7 +390,8 @@ void PhysicsWorld::Impl::SyncTransforms(bool full) {
       if (!rec->body) continue;
       const Vec3 p = rec->object->Position();
       const Quat q = rec->object->Rotation();
-      if (!SameVec(p, rec->writtenPosition) || !SameQuat(q, rec->writtenRotation)) {
+      if ((!SameVec(p, rec->writtenPosition) || !SameQuat(q, rec->writtenRotation)) && Finite(p) &&
+          Finite(q)) {
         // Code moved the body's object: the body jumps there, keeping its velocity.
         rec->lastTransform = btTransform(ToBt(q), ToBt(p));
         rec->body->setWorldTransform(rec->lastTransform);

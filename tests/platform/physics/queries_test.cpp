@@ -236,9 +236,28 @@ TEST_F(QueriesTest, MeshWithBadIndicesKeepsTheGoodTriangles) {
   EXPECT_TRUE(log.Contains(platform::LogLevel::Warning,
                            "MeshCollider on mesh: 3 triangle(s) with bad indices left out"));
   EXPECT_TRUE(physics.Raycast(Ray{Vec3(0), Vec3(0, 0, 1)}).has_value());
-  mesh.indices = {5, 6, 7};
+  mesh.vertices[2].y = std::numeric_limits<float>::quiet_NaN();
+  mesh.indices = {0, 1, 2};
   mesh.MeshChanged();
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning,
+                           "MeshCollider on mesh: 1 triangle(s) with bad indices left out"));
   EXPECT_FALSE(physics.Raycast(Ray{Vec3(0), Vec3(0, 0, 1)}).has_value());
+}
+
+// Broken numbers from code or data never reach Bullet: such colliders stay out of the way.
+TEST_F(QueriesTest, NonFiniteTransformsAndSizesLeaveCollidersInert) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  Object& sized = MakeBox("bad size", Vec3(0, 0, 5), Vec3(1, nan, 1));
+  Object& moved = MakeBox("moved away", Vec3(3, 0, 5));
+  MakeBox("wall", Vec3(0, 0, 20), Vec3(20, 20, 1));
+  Steps(1);
+  moved.SetPosition(Vec3(inf, 0, 5));
+  EXPECT_EQ(physics.Raycast(Ray{Vec3(0), Vec3(0, 0, 1)})->object->Name(), "wall");
+  Steps(2);
+  // The moved box stays where it last was.
+  EXPECT_EQ(physics.Raycast(Ray{Vec3(3, 0, 0), Vec3(0, 0, 1)})->object, &moved);
+  (void)sized;
 }
 
 TEST(PhysicsWorldLifetime, TakesInEnabledCollidersAndReleasesThemWhenDestroyed) {
