@@ -64,7 +64,9 @@ bool ReadFile(const std::filesystem::path& path, std::string& text, std::string&
     error = "cannot be read";
     return false;
   }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  text.resize(static_cast<std::size_t>(size));
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  text.resize(static_cast<std::size_t>(in.gcount()));
   if (in.bad()) {
     error = "cannot be read";
     return false;

@@ -52,6 +52,31 @@ std::string Expected(std::string_view what, const json& j) {
   return fmt::format("expected {}, got {}", what, JsonKind(j));
 }
 
+// Where a value sits, for error lines ("S_Duck.lines[2]"); its text is built only when a
+// message needs it.
+struct Path {
+  const Path* parent = nullptr;
+  std::string_view key;
+  std::ptrdiff_t index = -1;
+  std::string_view prefix;  // of a root: the component type in "Type.field"
+
+  static Path Root(std::string_view key, std::string_view prefix = {}) {
+    return Path{nullptr, key, -1, prefix};
+  }
+  static Path Member(const Path& parent, std::string_view key) {
+    return Path{&parent, key, -1, {}};
+  }
+  static Path Index(const Path& parent, std::size_t index) {
+    return Path{&parent, {}, static_cast<std::ptrdiff_t>(index), {}};
+  }
+
+  [[nodiscard]] std::string Text() const {
+    if (!parent) return prefix.empty() ? std::string(key) : fmt::format("{}.{}", prefix, key);
+    if (index >= 0) return fmt::format("{}[{}]", parent->Text(), index);
+    return fmt::format("{}.{}", parent->Text(), key);
+  }
+};
+
 // A reference found while converting, checked once every id of the file is known.
 struct PendingRef {
   std::size_t object = 0;  // the object whose field holds the reference
@@ -73,11 +98,11 @@ class Converter {
   explicit Converter(const std::unordered_map<std::string, Object*>* live) : live_(live) {}
 
   // On failure `error` reads "field <path>: what".
-  bool Convert(const json& j, const TypeInfo& type, const std::string& path, Value& out,
+  bool Convert(const json& j, const TypeInfo& type, const Path& path, Value& out,
                std::string& error) {
     std::string why;
     if (!ConvertValue(j, type, path, out, why)) {
-      error = why.starts_with("field ") ? why : fmt::format("field {}: {}", path, why);
+      error = why.starts_with("field ") ? why : fmt::format("field {}: {}", path.Text(), why);
       return false;
     }
     return true;
@@ -88,8 +113,8 @@ class Converter {
     error = std::move(what);
     return false;
   }
-  bool Nested(std::string& error, const std::string& path, const std::string& why) {
-    error = why.starts_with("field ") ? why : fmt::format("field {}: {}", path, why);
+  bool Nested(std::string& error, const Path& path, const std::string& why) {
+    error = why.starts_with("field ") ? why : fmt::format("field {}: {}", path.Text(), why);
     return false;
   }
 
@@ -173,7 +198,7 @@ class Converter {
     return true;
   }
 
-  bool ConvertRef(const json& j, const TypeInfo& type, const std::string& path, Value& out,
+  bool ConvertRef(const json& j, const TypeInfo& type, const Path& path, Value& out,
                   std::string& error) {
     if (j.is_null()) {
       out = Value::Handle(nullptr);
@@ -213,7 +238,7 @@ class Converter {
     }
     const std::string& target = id.get_ref<const std::string&>();
     if (!live_) {
-      pending_->push_back(PendingRef{object_, path, target, component});
+      pending_->push_back(PendingRef{object_, path.Text(), target, component});
       out = Value::Handle(nullptr);
       return true;
     }
@@ -236,7 +261,7 @@ class Converter {
     return Fail(error, fmt::format("object \"{}\" has no {}", target, component->Name()));
   }
 
-  bool ConvertEvent(const json& j, const TypeInfo& type, const std::string& path, Value& out,
+  bool ConvertEvent(const json& j, const TypeInfo& type, const Path& path, Value& out,
                     std::string& error) {
     if (j.is_null()) {
       out = Value::MakeList({});
@@ -248,7 +273,9 @@ class Converter {
     calls.reserve(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
       const json& call = j[i];
-      const std::string callPath = fmt::format("{}[{}]", path, i);
+      const Path callPath = Path::Index(path, i);
+      const Path targetPath = Path::Member(callPath, "target");
+      const Path argPath = Path::Member(callPath, "arg");
       if (!call.is_object()) return Nested(error, callPath, Expected("a call object", call));
       for (const auto& [k, v] : call.items()) {
         if (k != "target" && k != "method" && k != "arg") {
@@ -260,15 +287,14 @@ class Converter {
         return Nested(error, callPath, "a call needs a \"method\" name");
       }
       const json& target = call["target"];
-      if (!IsRef(target))
-        return Nested(error, callPath + ".target", Expected("a reference", target));
+      if (!IsRef(target)) return Nested(error, targetPath, Expected("a reference", target));
       const TypeInfo* targetType = &TypeOf<Object>();
       if (target.contains("component")) {
         const json& c = target["component"];
         const TypeInfo* t =
             c.is_string() ? TypeRegistry::Find(c.get_ref<const std::string&>()) : nullptr;
         if (!t || !t->IsComponent()) {
-          return Nested(error, callPath + ".target",
+          return Nested(error, targetPath,
                         c.is_string() ? fmt::format("unknown component type \"{}\"",
                                                     c.get_ref<const std::string&>())
                                       : Expected("a component type name", c));
@@ -280,8 +306,8 @@ class Converter {
       // A handle to "Object" when no component is named: the call reaches the object.
       const TypeInfo& handleType =
           targetType == &TypeOf<Object>() ? TypeOf<Ref<Object>>() : TypeOf<Ref<Component>>();
-      if (!ConvertRef(target, handleType, callPath + ".target", targetValue, why)) {
-        return Nested(error, callPath + ".target", why);
+      if (!ConvertRef(target, handleType, targetPath, targetValue, why)) {
+        return Nested(error, targetPath, why);
       }
       const std::string& method = call["method"].get_ref<const std::string&>();
       std::optional<Value> argument;
@@ -292,8 +318,8 @@ class Converter {
         if (m && (m->IsField() || m->IsProperty())) param = m->ValueType();
         if (param) {
           Value a;
-          if (!ConvertValue(call["arg"], *param, callPath + ".arg", a, why)) {
-            return Nested(error, callPath + ".arg", why);
+          if (!ConvertValue(call["arg"], *param, argPath, a, why)) {
+            return Nested(error, argPath, why);
           }
           argument = std::move(a);
         } else {
@@ -311,7 +337,7 @@ class Converter {
     return true;
   }
 
-  bool ConvertRecord(const json& j, const TypeInfo& type, const std::string& path, Value& out,
+  bool ConvertRecord(const json& j, const TypeInfo& type, const Path& path, Value& out,
                      std::string& error) {
     if (type.IsComponent()) {
       return Fail(
@@ -321,7 +347,7 @@ class Converter {
     Value::Record record;
     for (const auto& [k, v] : j.items()) {
       const MemberInfo* m = type.FindMember(k);
-      const std::string sub = fmt::format("{}.{}", path, k);
+      const Path sub = Path::Member(path, k);
       if (!m || !(m->IsField() || m->IsProperty())) {
         return Nested(error, sub, fmt::format("{} has no field \"{}\"", type.Name(), k));
       }
@@ -335,7 +361,7 @@ class Converter {
     return true;
   }
 
-  bool ConvertValue(const json& j, const TypeInfo& type, const std::string& path, Value& out,
+  bool ConvertValue(const json& j, const TypeInfo& type, const Path& path, Value& out,
                     std::string& error) {
     switch (type.Kind()) {
       case TypeKind::Bool:
@@ -452,7 +478,7 @@ class Converter {
         for (std::size_t i = 0; i < j.size(); ++i) {
           Value e;
           std::string why;
-          const std::string sub = fmt::format("{}[{}]", path, i);
+          const Path sub = Path::Index(path, i);
           if (!ConvertValue(j[i], *type.ElementType(), sub, e, why)) {
             return Nested(error, sub, why);
           }
@@ -470,7 +496,7 @@ class Converter {
         for (const auto& [k, v] : j.items()) {
           Value e;
           std::string why;
-          const std::string sub = fmt::format("{}.{}", path, k);
+          const Path sub = Path::Member(path, k);
           if (!ConvertValue(v, *type.TypeArguments()[1], sub, e, why)) {
             return Nested(error, sub, why);
           }
@@ -538,7 +564,7 @@ class FileChecker {
     std::string why;
     Converter c(nullptr, 0);
     Value v;
-    if (!c.Convert(j, TypeOf<Vec3>(), std::string(key), v, why)) {
+    if (!c.Convert(j, TypeOf<Vec3>(), Path::Root(key), v, why)) {
       ObjectError(id, why);
       return std::nullopt;
     }
@@ -582,7 +608,7 @@ class FileChecker {
       Converter c(nullptr, 0);
       Value value;
       std::string why;
-      if (!c.Convert(v, *m->ValueType(), "rect." + k, value, why)) {
+      if (!c.Convert(v, *m->ValueType(), Path::Root(k, "rect"), value, why)) {
         ObjectError(o.id, why);
         ok = false;
         continue;
@@ -642,7 +668,7 @@ class FileChecker {
                                       Expected("an object", fields)));
         } else {
           for (const auto& [name, value] : fields.items()) {
-            Field(*type, name, value, index, plan);
+            Field(*type, typeName, name, value, index, plan);
           }
         }
       }
@@ -653,21 +679,22 @@ class FileChecker {
     plan_.objects[index].components = std::move(components);
   }
 
-  bool Field(const TypeInfo& type, const std::string& name, const json& value, std::size_t index,
-             ComponentPlan& plan) {
+  bool Field(const TypeInfo& type, std::string_view typeName, const std::string& name,
+             const json& value, std::size_t index, ComponentPlan& plan) {
     const std::string& id = plan_.objects[index].id;
-    const std::string path = fmt::format("{}.{}", type.Name(), name);
+    const Path path = Path::Root(name, typeName);
     const MemberInfo* m = type.FindMember(name);
     if (!m && type.FindStaticMember(name)) {
-      ObjectError(id, fmt::format("field {}: is static, not set by scene data", path));
+      ObjectError(id, fmt::format("field {}: is static, not set by scene data", path.Text()));
       return false;
     }
     if (!m || !(m->IsField() || m->IsProperty())) {
-      ObjectError(id, fmt::format("field {}: {} has no field \"{}\"", path, type.Name(), name));
+      ObjectError(id,
+                  fmt::format("field {}: {} has no field \"{}\"", path.Text(), type.Name(), name));
       return false;
     }
     if (!m->CanWrite()) {
-      ObjectError(id, fmt::format("field {}: cannot be written", path));
+      ObjectError(id, fmt::format("field {}: cannot be written", path.Text()));
       return false;
     }
     Converter c(&pending_, index);
@@ -888,7 +915,8 @@ bool ConvertLive(const json& j, const TypeInfo& type,
                  const std::unordered_map<std::string, Object*>& objects, Value& out,
                  std::string& error) {
   Converter c(&objects);
-  return c.Convert(j, type, type.Name(), out, error);
+  const std::string name = type.Name();
+  return c.Convert(j, type, Path::Root(name), out, error);
 }
 
 }  // namespace platform::scene_detail
