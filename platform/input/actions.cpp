@@ -384,6 +384,20 @@ bool InputAction::ApplyBindingOverride(int index, const BindingOverride& overrid
       return fail("control \"" + override.path + "\" is a " + std::string(ControlTypeName(type)) +
                   ", the action expects " + expectedControlType_);
     }
+    if (b.isPartOfComposite) {
+      // The part must still fit what its composite reads from it.
+      int head = index;
+      while (head > 0 && !bindings_[static_cast<std::size_t>(head)].isComposite)
+        --head;
+      const CompositeInfo* info =
+          InputComposites::Find(bindings_[static_cast<std::size_t>(head)].path);
+      for (const CompositePartInfo& part : info ? info->parts : std::vector<CompositePartInfo>{}) {
+        if (part.name == b.name &&
+            !Fits(type, part.layout == ControlType::Vector2 ? "Vector2" : "Axis")) {
+          return fail("control \"" + override.path + "\" does not fit part \"" + b.name + "\"");
+        }
+      }
+    }
   }
   if (!override.processors.empty() && !ParseProcessors(override.processors, nullptr, error)) {
     return false;

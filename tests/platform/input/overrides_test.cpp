@@ -115,6 +115,26 @@ TEST_F(Overrides, EntriesForMissingBindingsOrBadPathsAreSkippedTheRestApplies) {
   EXPECT_NE(lines[2].find("<Keyboard>/nokey"), std::string::npos) << lines[2];
 }
 
+TEST(OverridesOnParts, APartTakesOnlyAControlItsCompositeCanRead) {
+  platform::InputSystem input;
+  auto asset = input_test::Build(
+      input_test::OneAction("Value", "Vector2", R"({"id": "c", "composite": "2DVector", "parts": [
+      {"id": "up", "name": "up", "path": "<Keyboard>/w"}]})"),
+      &input);
+  int index = -1;
+  platform::InputAction* a = asset->FindBinding("up", index);
+  std::string error;
+  EXPECT_FALSE(a->ApplyBindingOverride(index, {"<Gamepad>/leftStick", "", ""}, &error));
+  EXPECT_NE(error.find("does not fit part \"up\""), std::string::npos) << error;
+  EXPECT_TRUE(a->ApplyBindingOverride(index, {"<Keyboard>/i", "", ""}, &error)) << error;
+  EXPECT_FALSE(a->ApplyBindingOverride(asset->FindAction("A")->BindingIndex("c"),
+                                       {"<Keyboard>/i", "", ""}, &error));
+  asset->Enable();
+  input.QueueValue("<Keyboard>/i", Vec2(1, 0));
+  input.InputUpdate();
+  EXPECT_EQ(asset->FindAction("A")->ReadVector2(), Vec2(0, 1));
+}
+
 TEST_F(Overrides, RemoveAllPerMapLeavesOtherMaps) {
   Override("jump-key", "<Keyboard>/j");
   Override("submit-key", "<Keyboard>/space");
