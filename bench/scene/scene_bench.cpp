@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,5 +150,34 @@ void BM_PrepareRealLevel(benchmark::State& state) {
       std::filesystem::path(DH_DATA_DIR) / "scenes" / "Level_1_House.json"));
 }
 BENCHMARK(BM_PrepareRealLevel)->Unit(benchmark::kMillisecond);
+
+// Building and waking the real level from its checked data, with no platform services set:
+// components that need one log and carry on.
+void BM_InstantiateRealLevel(benchmark::State& state) {
+  platform::LogCapture quiet;
+  platform::SceneLoader loader(DH_DATA_DIR);
+  const platform::ObjectBuilder build = loader.PrepareScene("Level_1_House");
+  if (!build) {
+    state.SkipWithError("Level_1_House does not check");
+    return;
+  }
+  std::size_t roots = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<platform::Engine>();  // a fresh engine: nothing to unload
+    engine->SetSceneSource(&loader);
+    platform::Scene& scene = engine->CreateScene("Level_1_House");
+    state.ResumeTiming();
+    engine->BeginBatch();
+    build(scene, nullptr);
+    engine->EndBatch();
+    state.PauseTiming();
+    roots = scene.Roots().size();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  state.counters["roots"] = static_cast<double>(roots);
+}
+BENCHMARK(BM_InstantiateRealLevel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
