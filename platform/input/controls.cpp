@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-struct ControlSpec {
+struct ControlEntry {
   std::string_view name;
   ControlType type;
   bool accumulates = false;
@@ -24,7 +24,7 @@ constexpr std::array kKeyboardNamed = {
     "f2",        "f3",          "f4",           "f5",        "f6",        "f7",          "f8",
     "f9",        "f10",         "f11",          "f12"};
 
-std::vector<ControlSpec> BuildKeyboard() {
+std::vector<ControlEntry> BuildKeyboard() {
   static const std::array<std::string, 36> singles = [] {
     std::array<std::string, 36> s;
     for (int i = 0; i < 26; ++i)
@@ -33,7 +33,7 @@ std::vector<ControlSpec> BuildKeyboard() {
       s[static_cast<std::size_t>(26 + i)] = std::string(1, static_cast<char>('0' + i));
     return s;
   }();
-  std::vector<ControlSpec> out;
+  std::vector<ControlEntry> out;
   for (std::string_view n : kKeyboardNamed)
     out.push_back({n, ControlType::Button});
   for (const std::string& n : singles)
@@ -41,13 +41,13 @@ std::vector<ControlSpec> BuildKeyboard() {
   return out;
 }
 
-const std::vector<ControlSpec>& Specs(DeviceKind kind) {
-  static const std::vector<ControlSpec> keyboard = BuildKeyboard();
-  static const std::vector<ControlSpec> mouse = {
+const std::vector<ControlEntry>& Entries(DeviceKind kind) {
+  static const std::vector<ControlEntry> keyboard = BuildKeyboard();
+  static const std::vector<ControlEntry> mouse = {
       {"position", ControlType::Vector2},     {"delta", ControlType::Vector2, true},
       {"scroll", ControlType::Vector2, true}, {"leftButton", ControlType::Button},
       {"rightButton", ControlType::Button},   {"middleButton", ControlType::Button}};
-  static const std::vector<ControlSpec> gamepad = {
+  static const std::vector<ControlEntry> gamepad = {
       {"leftStick", ControlType::Vector2},     {"rightStick", ControlType::Vector2},
       {"dpad", ControlType::Vector2},          {"buttonSouth", ControlType::Button},
       {"buttonNorth", ControlType::Button},    {"buttonEast", ControlType::Button},
@@ -56,13 +56,13 @@ const std::vector<ControlSpec>& Specs(DeviceKind kind) {
       {"rightShoulder", ControlType::Button},  {"leftTrigger", ControlType::Button},
       {"rightTrigger", ControlType::Button},   {"leftStickPress", ControlType::Button},
       {"rightStickPress", ControlType::Button}};
-  static const std::vector<ControlSpec> touchscreen = {{"position", ControlType::Vector2},
-                                                       {"delta", ControlType::Vector2, true},
-                                                       {"press", ControlType::Button}};
-  static const std::vector<ControlSpec> pen = {{"position", ControlType::Vector2},
-                                               {"delta", ControlType::Vector2, true},
-                                               {"tip", ControlType::Button},
-                                               {"pressure", ControlType::Axis}};
+  static const std::vector<ControlEntry> touchscreen = {{"position", ControlType::Vector2},
+                                                        {"delta", ControlType::Vector2, true},
+                                                        {"press", ControlType::Button}};
+  static const std::vector<ControlEntry> pen = {{"position", ControlType::Vector2},
+                                                {"delta", ControlType::Vector2, true},
+                                                {"tip", ControlType::Button},
+                                                {"pressure", ControlType::Axis}};
   switch (kind) {
     case DeviceKind::Keyboard:
       return keyboard;
@@ -78,8 +78,8 @@ const std::vector<ControlSpec>& Specs(DeviceKind kind) {
   return keyboard;
 }
 
-const ControlSpec* FindSpec(DeviceKind kind, std::string_view name) {
-  for (const ControlSpec& s : Specs(kind)) {
+const ControlEntry* FindEntry(DeviceKind kind, std::string_view name) {
+  for (const ControlEntry& s : Entries(kind)) {
     if (s.name == name) return &s;
   }
   return nullptr;
@@ -141,9 +141,9 @@ bool ParseControlPath(std::string_view path, ControlPath& out) {
     control = control.substr(0, slash);
     if (axis != "x" && axis != "y") return false;
   }
-  const ControlSpec* spec = FindSpec(kind, control);
-  if (!spec) return false;
-  if (!axis.empty() && spec->type != ControlType::Vector2) return false;
+  const ControlEntry* entry = FindEntry(kind, control);
+  if (!entry) return false;
+  if (!axis.empty() && entry->type != ControlType::Vector2) return false;
   out.layout = kind;
   out.control = std::string(path.substr(close + 2));
   return true;
@@ -155,7 +155,7 @@ bool ControlTypeOfPath(std::string_view path, ControlType& out) {
   if (parsed.control.find('/') != std::string::npos) {
     out = ControlType::Axis;
   } else {
-    out = FindSpec(parsed.layout, parsed.control)->type;
+    out = FindEntry(parsed.layout, parsed.control)->type;
   }
   return true;
 }
@@ -227,15 +227,15 @@ Device::Device(InputSystem& system, DeviceKind kind, bool isVirtual)
       kind_(kind),
       virtual_(isVirtual),
       name_((isVirtual ? "OnScreen" : "") + std::string(DeviceKindName(kind))) {
-  for (const ControlSpec& spec : Specs(kind)) {
+  for (const ControlEntry& entry : Entries(kind)) {
     auto control = std::unique_ptr<Control>(
-        new Control(*this, std::string(spec.name), spec.type, spec.accumulates, nullptr, -1));
+        new Control(*this, std::string(entry.name), entry.type, entry.accumulates, nullptr, -1));
     Control* parent = control.get();
     controls_.push_back(std::move(control));
-    if (spec.type == ControlType::Vector2) {
+    if (entry.type == ControlType::Vector2) {
       for (int axis = 0; axis < 2; ++axis) {
         auto child = std::unique_ptr<Control>(
-            new Control(*this, std::string(spec.name) + (axis == 0 ? "/x" : "/y"),
+            new Control(*this, std::string(entry.name) + (axis == 0 ? "/x" : "/y"),
                         ControlType::Axis, false, parent, axis));
         parent->children_.push_back(child.get());
         controls_.push_back(std::move(child));
