@@ -18,7 +18,9 @@ namespace platform {
 // Invoke runs the attached calls in their data order, then the code listeners (with the
 // delegate rules of Multicast). A call whose target has been destroyed is skipped. An
 // empty event does nothing. Calls never change while the event is raised: the list is
-// fixed by the loader. Neither copied nor moved, like the component that holds it.
+// fixed by the loader. A call must not delete the event's owner on the spot (load scenes
+// with Engine::LoadScene, which waits for the end of the frame, not LoadSceneNow).
+// Neither copied nor moved, like the component that holds it.
 template <class... Args>
 class LevelEvent {
  public:

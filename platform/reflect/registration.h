@@ -27,6 +27,9 @@
 // an integer, a float, text, an enumeration, a math value or a handle (Ref<T> or T* to a
 // scene object or component).
 //
+// The macros go at global scope, outside any namespace, each once per type in the program
+// (naming a platform type fully: DH_COMPONENT(platform::Slider, platform::Component, ...)).
+//
 // Registration objects are static: a static library whose only reference is its registration
 // would be dropped by the linker. Executables and tests that need the registered gameplay
 // types link those libraries with dh_link_game() (cmake/DuckHouse.cmake).
