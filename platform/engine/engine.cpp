@@ -16,12 +16,20 @@ bool RunsBefore(const Component* a, const Component* b) {
   return a->CreationSerial() < b->CreationSerial();
 }
 
-// Visits `object` and its descendants, parents first.
+// Visits `object` and its descendants, parents first. Indexed, because a lifecycle call made
+// by `fn` may add children.
 template <class Fn>
 void ForSubtree(Object& object, Fn&& fn) {
   fn(object);
-  for (const auto& child : object.Children())
-    ForSubtree(*child, fn);
+  for (std::size_t i = 0; i < object.Children().size(); ++i)
+    ForSubtree(*object.Children()[i], fn);
+}
+
+// Visits the components of `object`; indexed for the same reason.
+template <class Fn>
+void ForComponents(Object& object, Fn&& fn) {
+  for (std::size_t i = 0; i < object.Components().size(); ++i)
+    fn(*object.Components()[i]);
 }
 
 bool AncestorQueued(const Object& object, bool (*queued)(const Object&)) {
@@ -242,13 +250,14 @@ void Engine::Destroy(Object& object) {
   if (object.destroyQueued_) return;
   ForSubtree(object, [&](Object& o) {
     o.destroyQueued_ = true;
-    for (const auto& c : o.components_) {
+    ForComponents(o, [&](Component& comp) {
+      Component* c = &comp;
       c->StopAllSequences();
       c->CancelInvoke();
       Unlist(*c);
       c->destroyQueued_ = true;
       c->MarkDestroyed();
-    }
+    });
     o.MarkDestroyed();
   });
   destroyObjects_.push_back(&object);
@@ -309,7 +318,8 @@ void Engine::DestroyNow(Component& c) {
 
 void Engine::TearDown(Object& object) {
   ForSubtree(object, [&](Object& o) {
-    for (const auto& c : o.components_) {
+    ForComponents(o, [&](Component& comp) {
+      Component* c = &comp;
       c->StopAllSequences();
       c->CancelInvoke();
       Unlist(*c);
@@ -317,24 +327,26 @@ void Engine::TearDown(Object& object) {
         c->onEnabled_ = false;
         c->OnDisable();
       }
-    }
+    });
   });
   ForSubtree(object, [&](Object& o) {
-    for (const auto& c : o.components_) {
+    ForComponents(o, [&](Component& comp) {
+      Component* c = &comp;
       c->MarkDestroyed();
       if (c->awoken_) {
         c->awoken_ = false;
         c->OnDestroy();
       }
-    }
+    });
     o.MarkDestroyed();
   });
   ForSubtree(object, [&](Object& o) {
-    for (const auto& c : o.components_) {
-      std::erase(startQueue_, c.get());
-      std::erase(batchQueue_, c.get());
+    ForComponents(o, [&](Component& comp) {
+      Component* c = &comp;
+      std::erase(startQueue_, c);
+      std::erase(batchQueue_, c);
       EraseFromAll(*c);
-    }
+    });
   });
 }
 
@@ -388,8 +400,8 @@ bool Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
 }
 
 void Engine::UnloadScene(Scene& scene) {
-  for (const auto& root : scene.roots_)
-    TearDown(*root);
+  for (std::size_t i = 0; i < scene.roots_.size(); ++i)
+    TearDown(*scene.roots_[i]);
   std::erase_if(destroyObjects_, [&](Object* o) { return o->scene_ == &scene; });
   std::erase_if(destroyComponents_, [&](Component* c) { return c->object_->scene_ == &scene; });
   if (active_ == &scene) active_ = nullptr;

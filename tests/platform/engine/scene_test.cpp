@@ -113,3 +113,28 @@ TEST_F(SceneFixture, TemplateInstantiatesUnderParentWithLocalLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// Creates objects and components while it is being torn down.
+class Spawner : public platform::Component {
+ public:
+  void OnDisable() override {
+    for (int i = 0; i < 20; ++i)
+      GetEngine().CreateObject("spawned", &GetObject().GetScene());
+    GetObject().CreateChild("late child");
+  }
+  void OnDestroy() override { GetObject().AddComponent<Probe>(); }
+};
+
+TEST_F(SceneFixture, UnloadSurvivesObjectsCreatedDuringTeardown) {
+  ASSERT_TRUE(h.engine.LoadSceneNow("Level"));
+  for (int i = 0; i < 4; ++i)
+    h.engine.CreateObject("spawner").AddComponent<Spawner>();
+  ASSERT_TRUE(h.engine.LoadSceneNow("Menu"));
+  EXPECT_EQ(h.engine.FindObject("spawned"), nullptr);
+  EXPECT_EQ(h.engine.FindObject("spawner"), nullptr);
+  EXPECT_NE(h.engine.FindObject("menu1"), nullptr);
+}
+
+}  // namespace
