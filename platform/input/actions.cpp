@@ -225,6 +225,8 @@ void InputAction::Rebind() {
 void InputAction::DetachSystem() {
   system_ = nullptr;
   hooked_ = false;
+  // The controls went with the system: a cancel still to come (on Disable) names none.
+  activeControl_ = nullptr;
   for (Resolved& r : resolved_)
     r.controls.clear();
 }

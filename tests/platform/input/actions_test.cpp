@@ -238,3 +238,18 @@ TEST(Actions, AnAssetThatOutlivesItsSystemIsInert) {
   EXPECT_TRUE(asset->FindAction("A")->Enabled());
   EXPECT_TRUE(disabled->FindAction("A")->Enabled());
 }
+
+TEST(Actions, AnActionHeldWhenItsSystemGoesCancelsLaterWithoutAControl) {
+  auto input = std::make_unique<InputSystem>();
+  auto asset = Build(OneAction("Button", "Button", Binding("b", "<Keyboard>/space")), input.get());
+  asset->Enable();
+  std::vector<const platform::Control*> cancels;
+  asset->FindAction("A")->canceled.Add(
+      &cancels, [&](const platform::CallbackContext& c) { cancels.push_back(c.control); });
+  input->QueueValue("<Keyboard>/space", Vec2(1, 0));
+  input->InputUpdate();
+  input.reset();  // the keyboard and its controls are gone
+  asset->Disable();
+  ASSERT_EQ(cancels.size(), 1U);
+  EXPECT_EQ(cancels[0], nullptr);
+}
