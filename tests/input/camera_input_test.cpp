@@ -106,3 +106,14 @@ TEST_F(CameraInputTest, WithoutPlayerInputEverySwitchLogsTheMissingReference) {
   S_GameState::SwitchActionMap(InputStates::Gameplay);
   EXPECT_EQ(h.log.Count("PlayerInputMissing in Reference"), 2);
 }
+
+TEST_F(CameraInputTest, RepeatedGameplayNotificationsAttachOnceSoOneOtherStateDetaches) {
+  S_GameState::SwitchActionMap(InputStates::Gameplay);
+  S_GameState::SwitchActionMap(InputStates::Gameplay);
+  EXPECT_EQ(camera->m_Input->Player().Rotate->performed.Count(), 1);
+  S_GameState::SwitchActionMap(InputStates::Pause);
+  input.QueueValue("<Mouse>/delta", Vec2(1, 1));
+  h.Frames(1);
+  EXPECT_EQ(camera->GetHorizontalLook(), 0.0F);
+  EXPECT_EQ(camera->m_Input->Player().Rotate->performed.Count(), 0);
+}
