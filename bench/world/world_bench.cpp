@@ -1,8 +1,13 @@
-// The duck registry's percentage over small and large levels, and one whole headless frame
-// of the house level with the runner's services.
+// The duck registry's percentage over small and large levels, one whole headless frame of
+// the house level with the runner's services, and the level's per-frame aim ray beside a
+// bare Bullet ray test on the same colliders.
+
+#include <btBulletCollisionCommon.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +17,13 @@
 #include "game/runner.h"
 #include "game/runner_services.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/object.h"
+#include "platform/kits/walker_controller.h"
+#include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/render/camera.h"
 #include "platform/scene/scene_loader.h"
+#include "world/interaction.h"
 
 namespace {
 
@@ -97,5 +107,190 @@ void BM_HouseFrame(benchmark::State& state) {
     run.engine->Tick(run.options.frameTime);
 }
 BENCHMARK(BM_HouseFrame)->ArgName("stepEveryFrame")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The house with the player turned to a duck of the first room, as a player aiming at it.
+struct AimedHouse : HouseRun {
+  S_Interact* interact = nullptr;
+  platform::Camera* camera = nullptr;
+  platform::PhysicsWorld* physics = nullptr;
+
+  AimedHouse() {
+    if (!loaded) return;
+    interact = engine->FindComponent<S_Interact>();
+    physics = engine->Service<platform::PhysicsWorld>();
+    auto* walker = engine->FindComponent<platform::WalkerController>();
+    const platform::Object* duck = engine->FindObject("Duck_Living_01");
+    if (!interact || !physics || !walker || !duck) return;
+    walker->LookAt(duck->Position());
+    engine->Tick(options.frameTime);
+    camera = interact->mainCamera.Get();
+  }
+
+  [[nodiscard]] platform::Ray AimRay() const {
+    return camera->ScreenPointToRay(platform::Vec2(static_cast<float>(camera->PixelWidth() / 2),
+                                                   static_cast<float>(camera->PixelHeight() / 2)));
+  }
+};
+
+// A plain Bullet collision world holding the same shapes at the same places as the house's
+// physics world (every box, sphere and capsule collider in it), to measure Bullet's own ray
+// test on the level.
+struct BareCopy {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  bool complete = true;  // false when the level holds a collider this copy cannot mirror
+
+  explicit BareCopy(const platform::Engine& engine) {
+    for (const platform::Collider* collider : engine.FindComponents<platform::Collider>()) {
+      if (!collider->InWorld()) continue;
+      const platform::Object& object = collider->GetObject();
+      const platform::Vec3 s = glm::abs(object.LossyScale());
+      std::unique_ptr<btCollisionShape> shape;
+      switch (collider->GetKind()) {
+        case platform::Collider::Kind::Box: {
+          const platform::Vec3 half =
+              glm::abs(static_cast<const platform::BoxCollider*>(collider)->size) * s * 0.5f;
+          shape = std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z));
+          break;
+        }
+        case platform::Collider::Kind::Sphere:
+          shape = std::make_unique<btSphereShape>(
+              static_cast<const platform::SphereCollider*>(collider)->radius *
+              std::max({s.x, s.y, s.z}));
+          break;
+        case platform::Collider::Kind::Capsule: {
+          // The walker's upright capsule is the only one the level has.
+          const auto* c = static_cast<const platform::CapsuleCollider*>(collider);
+          const float r = c->radius * std::max(s.x, s.z);
+          shape = std::make_unique<btCapsuleShape>(r, std::max(c->height * s.y - 2 * r, 0.0f));
+          complete = complete && c->direction == 1;
+          break;
+        }
+        case platform::Collider::Kind::Mesh:
+          complete = false;
+          continue;
+      }
+      const platform::Quat q = object.Rotation();
+      const platform::Vec3 p = object.Position() + q * (collider->center * object.LossyScale());
+      auto o = std::make_unique<btCollisionObject>();
+      o->setCollisionShape(shape.get());
+      o->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)));
+      world.addCollisionObject(o.get());
+      shapes.push_back(std::move(shape));
+      objects.push_back(std::move(o));
+    }
+    world.updateAabbs();
+  }
+  ~BareCopy() {
+    for (auto& o : objects)
+      world.removeCollisionObject(o.get());
+  }
+};
+
+// The aim step's ray cast as S_Interact makes it every frame: the camera's ray through the
+// screen centre, unlimited, on the default layers.
+void BM_HouseAimRay(benchmark::State& state) {
+  AimedHouse house;
+  if (!house.camera) {
+    state.SkipWithError("the house has no aiming player");
+    return;
+  }
+  const auto hit = house.physics->Raycast(house.AimRay());
+  if (!hit || hit->object->Name() != "Duck_Living_01") {
+    state.SkipWithError("the aim does not rest on Duck_Living_01");
+    return;
+  }
+  for (auto _ : state) {
+    auto aimHit = house.physics->Raycast(house.AimRay());
+    benchmark::DoNotOptimize(aimHit);
+  }
+}
+BENCHMARK(BM_HouseAimRay);
+
+// The whole per-frame aim and highlight step of S_Interact, aim resting on the duck.
+void BM_HouseAimStep(benchmark::State& state) {
+  AimedHouse house;
+  if (!house.camera) {
+    state.SkipWithError("the house has no aiming player");
+    return;
+  }
+  for (auto _ : state)
+    house.interact->CheckForHighlightableObject();
+}
+BENCHMARK(BM_HouseAimStep);
+
+// The fire ray: the same ray limited to 1000 units.
+void BM_HouseFireRay(benchmark::State& state) {
+  AimedHouse house;
+  if (!house.camera) {
+    state.SkipWithError("the house has no aiming player");
+    return;
+  }
+  for (auto _ : state) {
+    auto fireHit = house.physics->Raycast(house.AimRay(), S_Interact::kFireDistance);
+    benchmark::DoNotOptimize(fireHit);
+  }
+}
+BENCHMARK(BM_HouseFireRay);
+
+// Where a ray leaves the box [lo, hi], as a distance from its origin (the origin inside).
+float ExitDistance(const btVector3& origin, const btVector3& dir, const btVector3& lo,
+                   const btVector3& hi) {
+  float exit = 1e30f;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::fabs(dir[axis]) < 1e-12f) continue;
+    const float t0 = (lo[axis] - origin[axis]) / dir[axis];
+    const float t1 = (hi[axis] - origin[axis]) / dir[axis];
+    exit = std::min(exit, std::max(t0, t1));
+  }
+  return exit;
+}
+
+// Bullet's own closest-hit ray test of the same ray on a copy of the house's colliders: the
+// floor under the figures above. With `toWorldEdge` the segment ends just past the world's
+// bounds, as the unlimited aim ray does; without, it is 1000 units long, as the fire ray.
+void BM_HouseBareBulletRayTest(benchmark::State& state) {
+  AimedHouse house;
+  if (!house.camera) {
+    state.SkipWithError("the house has no aiming player");
+    return;
+  }
+  BareCopy bare(*house.engine);
+  const platform::Ray ray = house.AimRay();
+  const platform::Vec3 dir = glm::normalize(ray.direction);
+  const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
+  float length = S_Interact::kFireDistance;
+  if (state.range(0) != 0) {
+    btVector3 lo, hi;
+    bare.broadphase.getBroadphaseAabb(lo, hi);
+    length = ExitDistance(from, btVector3(dir.x, dir.y, dir.z), lo, hi) + 1.0f;
+  }
+  const platform::Vec3 end = ray.origin + dir * length;
+  const btVector3 to(end.x, end.y, end.z);
+  // Both worlds must see the same first hit, or the comparison says nothing.
+  btCollisionWorld::ClosestRayResultCallback check(from, to);
+  bare.world.rayTest(from, to, check);
+  const auto ours = house.physics->Raycast(ray);
+  if (!bare.complete || !check.hasHit() || !ours ||
+      glm::distance(ours->point,
+                    platform::Vec3(check.m_hitPointWorld.x(), check.m_hitPointWorld.y(),
+                                   check.m_hitPointWorld.z())) > 1e-3f) {
+    state.SkipWithError("the bare copy does not match the house's physics world");
+    return;
+  }
+  for (auto _ : state) {
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    bare.world.rayTest(from, to, cb);
+    benchmark::DoNotOptimize(cb.m_collisionObject);
+    benchmark::DoNotOptimize(cb.m_hitPointWorld);
+  }
+  state.counters["colliders"] = static_cast<double>(bare.objects.size());
+  state.counters["length"] = length;
+}
+BENCHMARK(BM_HouseBareBulletRayTest)->ArgName("toWorldEdge")->Arg(1)->Arg(0);
 
 }  // namespace
