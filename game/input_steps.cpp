@@ -1,6 +1,8 @@
 // The input system of a run, the "key", "mouse" and "gamepad" script steps that drive its
 // devices, and the report's "inputState".
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include <fmt/format.h>
@@ -73,6 +75,20 @@ std::string CheckGamepad(const json& step, const duckhouse::StepCheck& check) {
   return {};
 }
 
+// A mouse delta or position beyond the float range would not convert to the device's floats.
+std::string CheckMouse(const json& step, const duckhouse::StepCheck& check) {
+  if (std::string e = duckhouse::step_shapes::Mouse(step, check); !e.empty()) return e;
+  for (const char* member : {"delta", "position"}) {
+    const json& m = step["mouse"];
+    if (!m.contains(member)) continue;
+    for (const json& v : m[member]) {
+      if (std::fabs(v.get<double>()) > std::numeric_limits<float>::max())
+        return fmt::format("\"{}\" values must lie within the float range", member);
+    }
+  }
+  return {};
+}
+
 void ApplyKey(const json& step, duckhouse::StepContext& context) {
   platform::InputSystem* input = Input(context, "key");
   if (!input) return;
@@ -123,10 +139,8 @@ const bool registered = [] {
        }});
   duckhouse::ScriptSteps::Register(
       {.name = "key", .extraMembers = {"down"}, .validate = CheckKey, .apply = ApplyKey});
-  duckhouse::ScriptSteps::Register({.name = "mouse",
-                                    .extraMembers = {},
-                                    .validate = duckhouse::step_shapes::Mouse,
-                                    .apply = ApplyMouse});
+  duckhouse::ScriptSteps::Register(
+      {.name = "mouse", .extraMembers = {}, .validate = CheckMouse, .apply = ApplyMouse});
   duckhouse::ScriptSteps::Register(
       {.name = "gamepad", .extraMembers = {}, .validate = CheckGamepad, .apply = ApplyGamepad});
   duckhouse::ReportSections::Register(
