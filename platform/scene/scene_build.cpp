@@ -18,18 +18,76 @@ struct MadeComponent {
   const ObjectPlan* object;
 };
 
+// The field's reference slots, taken in the order the checker wrote them (depth-first, as
+// the value holds its handles).
+struct Slots {
+  const RefSlot* next;
+  const RefSlot* end;
+};
+
+// `value` with its handles pointing at the objects built.
+bool Relink(const Value& value, Slots& slots, const std::vector<Object*>& built, Value& out,
+            std::string& error) {
+  if (value.AsHandle()) {
+    if (slots.next == slots.end) {
+      error = "the checked value has more handles than references";
+      return false;
+    }
+    const RefSlot& slot = *slots.next++;
+    Object* object = slot.object >= 0 ? built[static_cast<std::size_t>(slot.object)] : nullptr;
+    if (slot.object >= 0 && !object) {
+      error = "the object it refers to was not built";
+      return false;
+    }
+    if (!object || !slot.component) {
+      out = Value::Handle(object);
+      return true;
+    }
+    for (const auto& c : object->Components()) {
+      const TypeInfo* t = c->IsAlive() ? TypeRegistry::TypeOf(*c) : nullptr;
+      if (t && t->DerivesFrom(*slot.component)) {
+        out = Value::Handle(c.get());
+        return true;
+      }
+    }
+    error = fmt::format("object \"{}\" has no {}", object->Name(), slot.component->Name());
+    return false;
+  }
+  if (const Value::List* list = value.AsList()) {
+    Value::List elements;
+    elements.reserve(list->size());
+    for (const Value& e : *list) {
+      if (!Relink(e, slots, built, elements.emplace_back(), error)) return false;
+    }
+    out = Value::MakeList(std::move(elements));
+    return true;
+  }
+  if (const Value::Record* record = value.AsRecord()) {
+    Value::Record fields;
+    fields.reserve(record->size());
+    for (const auto& [name, v] : *record) {
+      if (!Relink(v, slots, built, fields.emplace_back(name, Value()).second, error)) return false;
+    }
+    out = Value::MakeRecord(std::move(fields));
+    return true;
+  }
+  out = value;
+  return true;
+}
+
 void SetFields(const FilePlan& plan, const std::vector<MadeComponent>& made,
-               const std::unordered_map<std::string, Object*>& byId) {
+               const std::vector<Object*>& built) {
   for (const MadeComponent& m : made) {
     const Instance self{dynamic_cast<void*>(m.component), m.plan->type, Ref<Trackable>(m.component),
                         true};
     for (const FieldPlan& f : m.plan->fields) {
       std::string why;
       bool ok = true;
-      if (f.source) {
+      if (f.refCount > 0) {
+        const RefSlot* first = plan.refs.data() + f.firstRef;
+        Slots slots{first, first + f.refCount};
         Value live;
-        ok = ConvertLive(*f.source, *f.member->ValueType(), byId, live, why) &&
-             f.member->Set(self, live, why);
+        ok = Relink(f.value, slots, built, live, why) && f.member->Set(self, live, why);
       } else {
         ok = f.member->Set(self, f.value, why);
       }
@@ -60,8 +118,6 @@ Object* Build(const FilePlan& plan, Scene& scene, Object* parent) {
   Engine& engine = scene.GetEngine();
   engine.BeginBatch();
   std::vector<Object*> built(plan.objects.size(), nullptr);
-  std::unordered_map<std::string, Object*> byId;
-  byId.reserve(plan.objects.size());
   std::vector<MadeComponent> made;
   Object* first = nullptr;
 
@@ -88,11 +144,10 @@ Object* Build(const FilePlan& plan, Scene& scene, Object* parent) {
     if (o.rotation) object->SetLocalEuler(*o.rotation);
     if (o.scale) object->SetLocalScale(*o.scale);
     built[i] = object;
-    byId.emplace(o.id, object);
     if (!first && o.parent < 0) first = object;
   }
 
-  SetFields(plan, made, byId);
+  SetFields(plan, made, built);
 
   for (std::size_t i = 0; i < plan.objects.size(); ++i) {
     const ObjectPlan& o = plan.objects[i];

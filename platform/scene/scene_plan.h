@@ -4,13 +4,13 @@
 // (scene_validate.cpp) and its builder (scene_build.cpp). Not for use outside platform/scene.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/math.h"
 #include "platform/reflect/type_info.h"
@@ -24,12 +24,20 @@ struct SceneData;
 
 namespace scene_detail {
 
-using json = nlohmann::json;
+// A handle written in the data, resolved when the file is checked: the object it names (an
+// index in FilePlan::objects) and, for a component handle, the component type to look for.
+struct RefSlot {
+  std::ptrdiff_t object = -1;  // -1: a null reference
+  const TypeInfo* component = nullptr;
+};
 
 struct FieldPlan {
   const MemberInfo* member = nullptr;
-  Value value;                   // as checked; handles in it are empty placeholders
-  const json* source = nullptr;  // set when the value holds references: converted again at build
+  Value value;  // as checked; handles in it are empty placeholders
+  // Fields whose type holds references: the slots of the handles in `value`, in the order a
+  // depth-first walk of the value meets them (FilePlan::refs[firstRef, firstRef + refCount)).
+  std::size_t firstRef = 0;
+  std::size_t refCount = 0;
 };
 
 struct ComponentPlan {
@@ -55,12 +63,18 @@ struct ObjectPlan {
   std::shared_ptr<const FilePlan> instance;  // the template this node instantiates
 };
 
+// Heterogeneous look-ups by std::string_view in maps keyed by std::string.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct FilePlan {
-  std::string name;  // scene or template name
-  std::string file;  // label used in error lines: "scenes/Menu.json"
-  std::shared_ptr<const json> document;
+  std::string name;                 // scene or template name
+  std::string file;                 // label used in error lines: "scenes/Menu.json"
   std::vector<ObjectPlan> objects;  // parents before their children, in data order
-  std::unordered_map<std::string, std::size_t> ids;
+  std::vector<RefSlot> refs;        // see FieldPlan
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> ids;
   bool isTemplate = false;
 };
 
@@ -75,13 +89,6 @@ class TemplateProvider {
 std::shared_ptr<const FilePlan> CheckFile(std::string name, std::string file, std::string_view text,
                                           bool isTemplate, TemplateProvider& templates,
                                           std::vector<std::string>& errors);
-
-// Converts a JSON value to `type` with the references resolved against `objects` (ids of
-// the file to the objects built from them); used by the builder for fields that hold
-// references. False with a reason when something no longer fits.
-bool ConvertLive(const json& j, const TypeInfo& type,
-                 const std::unordered_map<std::string, Object*>& objects, Value& out,
-                 std::string& error);
 
 // Builds `plan` into `scene` under `parent` (null: roots of the scene); returns the first
 // root built.

@@ -12,6 +12,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/scene/rect_layout.h"
+#include "platform/scene/scene_json.h"
 #include "platform/scene/scene_plan.h"
 
 namespace platform::scene_detail {
@@ -26,29 +27,28 @@ struct LayerName {
 constexpr std::array<LayerName, 5> kLayers = {
     {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5}}};
 
-std::string JsonKind(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null:
+std::string JsonKind(const JsonValue& j) {
+  switch (j.GetKind()) {
+    case JsonValue::Kind::Null:
       return "null";
-    case json::value_t::boolean:
+    case JsonValue::Kind::Bool:
       return "a bool";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
+    case JsonValue::Kind::Integer:
+    case JsonValue::Kind::Unsigned:
       return "an integer";
-    case json::value_t::number_float:
+    case JsonValue::Kind::Float:
       return "a number";
-    case json::value_t::string:
+    case JsonValue::Kind::Text:
       return "text";
-    case json::value_t::array:
+    case JsonValue::Kind::Array:
       return "a list";
-    case json::value_t::object:
+    case JsonValue::Kind::Object:
       return "an object";
-    default:
-      return "an unsupported value";
   }
+  return "an unsupported value";
 }
 
-std::string Expected(std::string_view what, const json& j) {
+std::string Expected(std::string_view what, const JsonValue& j) {
   return fmt::format("expected {}, got {}", what, JsonKind(j));
 }
 
@@ -77,28 +77,87 @@ struct Path {
   }
 };
 
-// A reference found while converting, checked once every id of the file is known.
-struct PendingRef {
-  std::size_t object = 0;  // the object whose field holds the reference
-  std::string field;
-  std::string target;
-  const TypeInfo* component = nullptr;  // null: the object itself
+// The component field a conversion fills: references met inside it are recorded against it.
+struct FieldSite {
+  std::size_t object = 0;  // index of the object in the plan
+  std::string_view type;   // "Type" of "Type.field"
+  std::string_view field;
+  JsonValue value;  // the field's value in the file
 };
 
-bool IsRef(const json& j) {
-  return j.is_object() && j.contains("ref");
+// A reference found while converting, checked once every id of the file is known.
+struct PendingRef {
+  FieldSite site;
+  JsonValue at;  // the {"ref": ...} value, somewhere inside site.value
+  std::string_view target;
+  const TypeInfo* component = nullptr;  // null: the object itself
+  std::size_t slot = 0;                 // in FilePlan::refs
+};
+
+// "Type.field[2].target": the path from a field's value down to a value inside it, spelt as
+// Path::Text spells it. Only error lines need it.
+std::string PathText(const FieldSite& site, const JsonValue& at) {
+  std::string text = fmt::format("{}.{}", site.type, site.field);
+  JsonValue here = site.value;
+  while (here != at) {
+    bool stepped = false;
+    if (here.IsArray()) {
+      std::size_t i = 0;
+      for (const JsonValue e : here.ArrayElements()) {
+        if (e.Encloses(at)) {
+          text += fmt::format("[{}]", i);
+          here = e;
+          stepped = true;
+          break;
+        }
+        ++i;
+      }
+    } else {
+      for (const auto& [k, v] : here.ObjectMembers()) {
+        if (v.Encloses(at)) {
+          text += fmt::format(".{}", k);
+          here = v;
+          stepped = true;
+          break;
+        }
+      }
+    }
+    if (!stepped) break;
+  }
+  return text;
 }
 
-// JSON to Value for a declared type. In checking mode references become empty handles and
-// are recorded in `pending`; in live mode they are resolved against `live`.
+// Registered types by the names a file uses, each name looked up once per file.
+class TypeNames {
+ public:
+  const TypeInfo* Find(std::string_view name) {
+    if (auto it = known_.find(name); it != known_.end()) return it->second;
+    const TypeInfo* type = TypeRegistry::Find(name);
+    known_.emplace(name, type);  // the name lives in the file's tree, as long as the check
+    return type;
+  }
+
+ private:
+  std::unordered_map<std::string_view, const TypeInfo*> known_;
+};
+
+bool IsRef(const JsonValue& j) {
+  return j.IsObject() && j.Contains("ref");
+}
+
+// JSON to Value for a declared type. References become empty handles, each with a slot in
+// `refs` (null references included, so that slots follow the handles of the value in order);
+// those naming an object are listed in `pending` for checking once every id is known.
 class Converter {
  public:
-  Converter(std::vector<PendingRef>* pending, std::size_t object)
-      : pending_(pending), object_(object) {}
-  explicit Converter(const std::unordered_map<std::string, Object*>* live) : live_(live) {}
+  // A converter for values that cannot hold references (positions, rect geometry).
+  explicit Converter(TypeNames& types) : types_(types) {}
+  Converter(TypeNames& types, const FieldSite& site, std::vector<RefSlot>& refs,
+            std::vector<PendingRef>& pending)
+      : types_(types), site_(&site), refs_(&refs), pending_(&pending) {}
 
   // On failure `error` reads "field <path>: what".
-  bool Convert(const json& j, const TypeInfo& type, const Path& path, Value& out,
+  bool Convert(const JsonValue& j, const TypeInfo& type, const Path& path, Value& out,
                std::string& error) {
     std::string why;
     if (!ConvertValue(j, type, path, out, why)) {
@@ -118,35 +177,29 @@ class Converter {
     return false;
   }
 
-  static bool Number(const json& j, double& out) {
-    if (!j.is_number()) return false;
-    out = j.get<double>();
-    return true;
-  }
-
   template <std::size_t N>
-  static bool Floats(const json& j, std::array<float, N>& out, const char* const (&keys)[N],
+  static bool Floats(const JsonValue& j, std::array<float, N>& out, const char* const (&keys)[N],
                      std::size_t required, std::string& error, std::string_view what) {
-    if (j.is_array()) {
-      if (j.size() < required || j.size() > N) {
+    if (j.IsArray()) {
+      if (j.Size() < required || j.Size() > N) {
         error = fmt::format(
             "expected {} as {} numbers, got a list of {}", what,
-            required == N ? std::to_string(N) : fmt::format("{} to {}", required, N), j.size());
+            required == N ? std::to_string(N) : fmt::format("{} to {}", required, N), j.Size());
         return false;
       }
-      for (std::size_t i = 0; i < j.size(); ++i) {
-        double d = 0;
-        if (!Number(j[i], d)) {
-          error = fmt::format("{} element {}: {}", what, i, Expected("a number", j[i]));
+      std::size_t i = 0;
+      for (const JsonValue e : j.ArrayElements()) {
+        if (!e.IsNumber()) {
+          error = fmt::format("{} element {}: {}", what, i, Expected("a number", e));
           return false;
         }
-        out[i] = static_cast<float>(d);
+        out[i++] = static_cast<float>(e.Number());
       }
       return true;
     }
-    if (j.is_object()) {
+    if (j.IsObject()) {
       std::size_t found = 0;
-      for (const auto& [k, v] : j.items()) {
+      for (const auto& [k, v] : j.ObjectMembers()) {
         std::size_t i = 0;
         while (i < N && k != keys[i])
           ++i;
@@ -154,12 +207,11 @@ class Converter {
           error = fmt::format("{} has no component \"{}\"", what, k);
           return false;
         }
-        double d = 0;
-        if (!Number(v, d)) {
+        if (!v.IsNumber()) {
           error = fmt::format("{}.{}: {}", what, k, Expected("a number", v));
           return false;
         }
-        out[i] = static_cast<float>(d);
+        out[i] = static_cast<float>(v.Number());
         if (i < required) ++found;
       }
       if (found < required) {
@@ -198,31 +250,33 @@ class Converter {
     return true;
   }
 
-  bool ConvertRef(const json& j, const TypeInfo& type, const Path& path, Value& out,
-                  std::string& error) {
-    if (j.is_null()) {
+  bool ConvertRef(const JsonValue& j, const TypeInfo& type, Value& out, std::string& error) {
+    if (!site_) return Fail(error, "cannot refer to an object here");
+    if (j.IsNull()) {
+      refs_->push_back(RefSlot{});
       out = Value::Handle(nullptr);
       return true;
     }
     if (!IsRef(j)) return Fail(error, Expected("a reference {\"ref\": id}", j));
-    for (const auto& [k, v] : j.items()) {
-      if (k != "ref" && k != "component") {
+    std::optional<JsonValue> id;
+    std::optional<JsonValue> named;
+    for (const auto& [k, v] : j.ObjectMembers()) {
+      if (k == "ref") {
+        id = v;
+      } else if (k == "component") {
+        named = v;
+      } else {
         return Fail(error, fmt::format("unknown key \"{}\" in a reference", k));
       }
     }
-    const json& id = j["ref"];
-    if (!id.is_string() || id.get_ref<const std::string&>().empty()) {
-      return Fail(error, "\"ref\" must be an object id");
-    }
+    if (!id->IsText() || id->Text().empty()) return Fail(error, "\"ref\" must be an object id");
     const TypeInfo* wanted = type.ElementType();  // Object, or a component type
     const TypeInfo* component = nullptr;
-    if (j.contains("component")) {
-      const json& c = j["component"];
-      if (!c.is_string()) return Fail(error, "\"component\" must be a type name");
-      component = TypeRegistry::Find(c.get_ref<const std::string&>());
+    if (named) {
+      if (!named->IsText()) return Fail(error, "\"component\" must be a type name");
+      component = types_.Find(named->Text());
       if (!component || !component->IsComponent()) {
-        return Fail(error,
-                    fmt::format("unknown component type \"{}\"", c.get_ref<const std::string&>()));
+        return Fail(error, fmt::format("unknown component type \"{}\"", named->Text()));
       }
       if (wanted && !wanted->IsComponent() && !wanted->DerivesFrom(*component)) {
         return Fail(error,
@@ -236,68 +290,54 @@ class Converter {
     } else if (wanted && wanted != &TypeOf<Object>()) {
       return Fail(error, fmt::format("cannot refer to a {}", wanted->Name()));
     }
-    const std::string& target = id.get_ref<const std::string&>();
-    if (!live_) {
-      pending_->push_back(PendingRef{object_, path.Text(), target, component});
-      out = Value::Handle(nullptr);
-      return true;
-    }
-    auto it = live_->find(target);
-    if (it == live_->end() || !it->second) {
-      return Fail(error, fmt::format("no object with id \"{}\"", target));
-    }
-    Object* object = it->second;
-    if (!component) {
-      out = Value::Handle(object);
-      return true;
-    }
-    for (const auto& c : object->Components()) {
-      const TypeInfo* t = c->IsAlive() ? TypeRegistry::TypeOf(*c) : nullptr;
-      if (t && t->DerivesFrom(*component)) {
-        out = Value::Handle(c.get());
-        return true;
-      }
-    }
-    return Fail(error, fmt::format("object \"{}\" has no {}", target, component->Name()));
+    pending_->push_back(PendingRef{*site_, j, id->Text(), component, refs_->size()});
+    refs_->push_back(RefSlot{-1, component});
+    out = Value::Handle(nullptr);
+    return true;
   }
 
-  bool ConvertEvent(const json& j, const TypeInfo& type, const Path& path, Value& out,
+  bool ConvertEvent(const JsonValue& j, const TypeInfo& type, const Path& path, Value& out,
                     std::string& error) {
-    if (j.is_null()) {
+    if (j.IsNull()) {
       out = Value::MakeList({});
       return true;
     }
-    if (!j.is_array()) return Fail(error, Expected("a list of calls", j));
+    if (!j.IsArray()) return Fail(error, Expected("a list of calls", j));
     const TypeInfo* raised = type.TypeArguments().empty() ? nullptr : type.TypeArguments()[0];
     Value::List calls;
-    calls.reserve(j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) {
-      const json& call = j[i];
-      const Path callPath = Path::Index(path, i);
+    calls.reserve(j.Size());
+    std::size_t i = 0;
+    for (const JsonValue call : j.ArrayElements()) {
+      const Path callPath = Path::Index(path, i++);
       const Path targetPath = Path::Member(callPath, "target");
       const Path argPath = Path::Member(callPath, "arg");
-      if (!call.is_object()) return Nested(error, callPath, Expected("a call object", call));
-      for (const auto& [k, v] : call.items()) {
-        if (k != "target" && k != "method" && k != "arg") {
+      if (!call.IsObject()) return Nested(error, callPath, Expected("a call object", call));
+      std::optional<JsonValue> target;
+      std::optional<JsonValue> method;
+      std::optional<JsonValue> arg;
+      for (const auto& [k, v] : call.ObjectMembers()) {
+        if (k == "target") {
+          target = v;
+        } else if (k == "method") {
+          method = v;
+        } else if (k == "arg") {
+          arg = v;
+        } else {
           return Nested(error, callPath, fmt::format("unknown key \"{}\" in a call", k));
         }
       }
-      if (!call.contains("target")) return Nested(error, callPath, "a call needs a \"target\"");
-      if (!call.contains("method") || !call["method"].is_string()) {
+      if (!target) return Nested(error, callPath, "a call needs a \"target\"");
+      if (!method || !method->IsText()) {
         return Nested(error, callPath, "a call needs a \"method\" name");
       }
-      const json& target = call["target"];
-      if (!IsRef(target)) return Nested(error, targetPath, Expected("a reference", target));
+      if (!IsRef(*target)) return Nested(error, targetPath, Expected("a reference", *target));
       const TypeInfo* targetType = &TypeOf<Object>();
-      if (target.contains("component")) {
-        const json& c = target["component"];
-        const TypeInfo* t =
-            c.is_string() ? TypeRegistry::Find(c.get_ref<const std::string&>()) : nullptr;
+      if (const auto c = target->Find("component")) {
+        const TypeInfo* t = c->IsText() ? types_.Find(c->Text()) : nullptr;
         if (!t || !t->IsComponent()) {
           return Nested(error, targetPath,
-                        c.is_string() ? fmt::format("unknown component type \"{}\"",
-                                                    c.get_ref<const std::string&>())
-                                      : Expected("a component type name", c));
+                        c->IsText() ? fmt::format("unknown component type \"{}\"", c->Text())
+                                    : Expected("a component type name", *c));
         }
         targetType = t;
       }
@@ -306,30 +346,29 @@ class Converter {
       // A handle to "Object" when no component is named: the call reaches the object.
       const TypeInfo& handleType =
           targetType == &TypeOf<Object>() ? TypeOf<Ref<Object>>() : TypeOf<Ref<Component>>();
-      if (!ConvertRef(target, handleType, targetPath, targetValue, why)) {
+      if (!ConvertRef(*target, handleType, targetValue, why)) {
         return Nested(error, targetPath, why);
       }
-      const std::string& method = call["method"].get_ref<const std::string&>();
+      const std::string_view methodName = method->Text();
       std::optional<Value> argument;
-      if (call.contains("arg")) {
-        const MemberInfo* m = targetType->FindMember(method);
+      if (arg) {
+        const MemberInfo* m = targetType->FindMember(methodName);
         const TypeInfo* param = nullptr;
         if (m && m->IsMethod() && m->Parameters().size() == 1) param = m->Parameters()[0];
         if (m && (m->IsField() || m->IsProperty())) param = m->ValueType();
         if (param) {
           Value a;
-          if (!ConvertValue(call["arg"], *param, argPath, a, why)) {
-            return Nested(error, argPath, why);
-          }
+          if (!ConvertValue(*arg, *param, argPath, a, why)) return Nested(error, argPath, why);
           argument = std::move(a);
         } else {
           argument = Value();  // let the method check below say what is wrong
         }
       }
-      if (!ResolveLevelCall(*targetType, method, argument ? &*argument : nullptr, raised, why)) {
+      if (!ResolveLevelCall(*targetType, methodName, argument ? &*argument : nullptr, raised,
+                            why)) {
         return Nested(error, callPath, why);
       }
-      Value::Record record{{"target", std::move(targetValue)}, {"method", Value(method)}};
+      Value::Record record{{"target", std::move(targetValue)}, {"method", Value(methodName)}};
       if (argument) record.emplace_back("arg", std::move(*argument));
       calls.push_back(Value::MakeRecord(std::move(record)));
     }
@@ -337,15 +376,16 @@ class Converter {
     return true;
   }
 
-  bool ConvertRecord(const json& j, const TypeInfo& type, const Path& path, Value& out,
+  bool ConvertRecord(const JsonValue& j, const TypeInfo& type, const Path& path, Value& out,
                      std::string& error) {
     if (type.IsComponent()) {
       return Fail(
           error, fmt::format("a {} is a component: refer to it with {{\"ref\": id}}", type.Name()));
     }
-    if (!j.is_object()) return Fail(error, Expected(fmt::format("a {} object", type.Name()), j));
+    if (!j.IsObject()) return Fail(error, Expected(fmt::format("a {} object", type.Name()), j));
     Value::Record record;
-    for (const auto& [k, v] : j.items()) {
+    record.reserve(j.Size());
+    for (const auto& [k, v] : j.ObjectMembers()) {
       const MemberInfo* m = type.FindMember(k);
       const Path sub = Path::Member(path, k);
       if (!m || !(m->IsField() || m->IsProperty())) {
@@ -355,71 +395,70 @@ class Converter {
       Value value;
       std::string why;
       if (!ConvertValue(v, *m->ValueType(), sub, value, why)) return Nested(error, sub, why);
-      record.emplace_back(k, std::move(value));
+      record.emplace_back(std::string(k), std::move(value));
     }
     out = Value::MakeRecord(std::move(record));
     return true;
   }
 
-  bool ConvertValue(const json& j, const TypeInfo& type, const Path& path, Value& out,
+  bool ConvertInt(const JsonValue& j, const TypeInfo& type, Value& out, std::string& error) {
+    std::int64_t v = 0;
+    if (j.IsUnsigned()) {
+      if (j.Unsigned() > static_cast<std::uint64_t>(type.IntegerMax())) {
+        return Fail(error, fmt::format("{} is out of range for {}", j.NumberText(), type.Name()));
+      }
+      v = static_cast<std::int64_t>(j.Unsigned());
+    } else if (j.IsInteger()) {
+      v = j.Int();
+    } else if (j.IsFloat()) {
+      // A whole number written as 5.0 is accepted; the range is checked before converting.
+      const double d = j.Number();
+      if (!std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(type.IntegerMin()) ||
+          d > static_cast<double>(type.IntegerMax())) {
+        return Fail(error, fmt::format("expected a whole {}, got {}", type.Name(), j.NumberText()));
+      }
+      v = static_cast<std::int64_t>(d);
+    } else {
+      return Fail(error, Expected(fmt::format("an integer ({})", type.Name()), j));
+    }
+    if (v < type.IntegerMin() || v > type.IntegerMax()) {
+      return Fail(error, fmt::format("{} is out of range for {}", v, type.Name()));
+    }
+    out = Value(v);
+    return true;
+  }
+
+  bool ConvertValue(const JsonValue& j, const TypeInfo& type, const Path& path, Value& out,
                     std::string& error) {
     switch (type.Kind()) {
       case TypeKind::Bool:
-        if (!j.is_boolean()) return Fail(error, Expected("true or false", j));
-        out = Value(j.get<bool>());
+        if (!j.IsBool()) return Fail(error, Expected("true or false", j));
+        out = Value(j.Bool());
         return true;
-      case TypeKind::Int: {
-        std::int64_t v = 0;
-        if (j.is_number_unsigned()) {
-          if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(type.IntegerMax())) {
-            return Fail(error, fmt::format("{} is out of range for {}", j.dump(), type.Name()));
-          }
-          v = static_cast<std::int64_t>(j.get<std::uint64_t>());
-        } else if (j.is_number_integer()) {
-          v = j.get<std::int64_t>();
-        } else if (j.is_number_float()) {
-          // A whole number written as 5.0 is accepted; the range is checked before converting.
-          const double d = j.get<double>();
-          if (!std::isfinite(d) || d != std::floor(d) ||
-              d < static_cast<double>(type.IntegerMin()) ||
-              d > static_cast<double>(type.IntegerMax())) {
-            return Fail(error, fmt::format("expected a whole {}, got {}", type.Name(), j.dump()));
-          }
-          v = static_cast<std::int64_t>(d);
-        } else {
-          return Fail(error, Expected(fmt::format("an integer ({})", type.Name()), j));
-        }
-        if (v < type.IntegerMin() || v > type.IntegerMax()) {
-          return Fail(error, fmt::format("{} is out of range for {}", v, type.Name()));
-        }
-        out = Value(v);
-        return true;
-      }
-      case TypeKind::Float: {
-        double d = 0;
-        if (!Number(j, d)) return Fail(error, Expected("a number", j));
-        out = Value(d);
+      case TypeKind::Int:
+        return ConvertInt(j, type, out, error);
+      case TypeKind::Float:
+        if (!j.IsNumber()) return Fail(error, Expected("a number", j));
+        out = Value(j.Number());
         break;
-      }
       case TypeKind::Text:
-        if (type.Id() == std::type_index(typeid(std::optional<std::string>)) && j.is_null()) {
+        if (type.Id() == std::type_index(typeid(std::optional<std::string>)) && j.IsNull()) {
           out = Value();
           return true;
         }
-        if (!j.is_string()) return Fail(error, Expected("text", j));
-        out = Value(j.get<std::string>());
+        if (!j.IsText()) return Fail(error, Expected("text", j));
+        out = Value(j.Text());
         return true;
       case TypeKind::Enum: {
         const TypeInfo::Enumerator* e = nullptr;
-        if (j.is_string()) {
-          e = type.FindEnumerator(j.get_ref<const std::string&>());
+        if (j.IsText()) {
+          e = type.FindEnumerator(j.Text());
+          if (!e) return Fail(error, fmt::format("unknown {} name \"{}\"", type.Name(), j.Text()));
+        } else if (j.IsInteger()) {
+          e = type.FindEnumerator(j.Int());
           if (!e) {
-            return Fail(error, fmt::format("unknown {} name \"{}\"", type.Name(),
-                                           j.get_ref<const std::string&>()));
+            return Fail(error, fmt::format("no {} has the value {}", type.Name(), j.NumberText()));
           }
-        } else if (j.is_number_integer()) {
-          e = type.FindEnumerator(j.get<std::int64_t>());
-          if (!e) return Fail(error, fmt::format("no {} has the value {}", type.Name(), j.dump()));
         } else {
           return Fail(error, Expected(fmt::format("a {} name", type.Name()), j));
         }
@@ -449,10 +488,10 @@ class Converter {
       }
       case TypeKind::Color: {
         Color c;
-        if (j.is_string()) {
-          if (!HexColor(j.get_ref<const std::string&>(), c)) {
-            return Fail(error, fmt::format("\"{}\" is not a colour (#RRGGBB or #RRGGBBAA)",
-                                           j.get_ref<const std::string&>()));
+        if (j.IsText()) {
+          if (!HexColor(j.Text(), c)) {
+            return Fail(error,
+                        fmt::format("\"{}\" is not a colour (#RRGGBB or #RRGGBBAA)", j.Text()));
           }
         } else {
           std::array<float, 4> f = {1, 1, 1, 1};
@@ -472,14 +511,15 @@ class Converter {
       }
       case TypeKind::List:
       case TypeKind::Array: {
-        if (!j.is_array()) return Fail(error, Expected("a list", j));
+        if (!j.IsArray()) return Fail(error, Expected("a list", j));
         Value::List elements;
-        elements.reserve(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        elements.reserve(j.Size());
+        std::size_t i = 0;
+        for (const JsonValue element : j.ArrayElements()) {
           Value e;
           std::string why;
-          const Path sub = Path::Index(path, i);
-          if (!ConvertValue(j[i], *type.ElementType(), sub, e, why)) {
+          const Path sub = Path::Index(path, i++);
+          if (!ConvertValue(element, *type.ElementType(), sub, e, why)) {
             return Nested(error, sub, why);
           }
           elements.push_back(std::move(e));
@@ -488,25 +528,26 @@ class Converter {
         break;
       }
       case TypeKind::Map: {
-        if (!j.is_object()) return Fail(error, Expected("an object", j));
+        if (!j.IsObject()) return Fail(error, Expected("an object", j));
         if (type.TypeArguments().size() != 2 || !type.TypeArguments()[0]->IsText()) {
           return Fail(error, fmt::format("a {} cannot be given in scene data", type.Name()));
         }
         Value::Record entries;
-        for (const auto& [k, v] : j.items()) {
+        entries.reserve(j.Size());
+        for (const auto& [k, v] : j.ObjectMembers()) {
           Value e;
           std::string why;
           const Path sub = Path::Member(path, k);
           if (!ConvertValue(v, *type.TypeArguments()[1], sub, e, why)) {
             return Nested(error, sub, why);
           }
-          entries.emplace_back(k, std::move(e));
+          entries.emplace_back(std::string(k), std::move(e));
         }
         out = Value::MakeRecord(std::move(entries));
         break;
       }
       case TypeKind::Handle:
-        return ConvertRef(j, type, path, out, error);
+        return ConvertRef(j, type, out, error);
       case TypeKind::Event:
         return ConvertEvent(j, type, path, out, error);
       case TypeKind::Class:
@@ -520,9 +561,10 @@ class Converter {
     return true;
   }
 
+  TypeNames& types_;
+  const FieldSite* site_ = nullptr;
+  std::vector<RefSlot>* refs_ = nullptr;
   std::vector<PendingRef>* pending_ = nullptr;
-  std::size_t object_ = 0;
-  const std::unordered_map<std::string, Object*>* live_ = nullptr;
 };
 
 // Checks one file's object tree into a plan.
@@ -531,24 +573,25 @@ class FileChecker {
   FileChecker(FilePlan& plan, TemplateProvider& templates, std::vector<std::string>& errors)
       : plan_(plan), templates_(templates), errors_(errors) {}
 
-  void Run(const json& doc) {
-    if (!doc.is_object()) {
+  void Run(const JsonValue& doc) {
+    if (!doc.IsObject()) {
       Error(fmt::format("expected an object with \"objects\", got {}", JsonKind(doc)));
       return;
     }
-    for (const auto& [k, v] : doc.items()) {
+    for (const auto& [k, v] : doc.ObjectMembers()) {
       if (k != "objects") Error(fmt::format("unknown key \"{}\"", k));
     }
-    if (!doc.contains("objects") || !doc["objects"].is_array()) {
+    const auto roots = doc.Find("objects");
+    if (!roots || !roots->IsArray()) {
       Error("\"objects\" must be a list of objects");
       return;
     }
-    const json& roots = doc["objects"];
-    if (plan_.isTemplate && roots.size() != 1) {
-      Error(fmt::format("a template has exactly one root object, this one has {}", roots.size()));
+    if (plan_.isTemplate && roots->Size() != 1) {
+      Error(fmt::format("a template has exactly one root object, this one has {}", roots->Size()));
     }
-    for (std::size_t i = 0; i < roots.size(); ++i)
-      Node(roots[i], -1, fmt::format("#{}", i), 0);
+    std::size_t i = 0;
+    for (const JsonValue root : roots->ArrayElements())
+      Node(root, -1, i++, 0);
     CheckRefs();
   }
 
@@ -560,9 +603,9 @@ class FileChecker {
     errors_.push_back(fmt::format("{}: object {}: {}", plan_.file, id, what));
   }
 
-  std::optional<Vec3> Vector(const json& j, const std::string& id, std::string_view key) {
+  std::optional<Vec3> Vector(const JsonValue& j, const std::string& id, std::string_view key) {
     std::string why;
-    Converter c(nullptr, 0);
+    Converter c(types_);
     Value v;
     if (!c.Convert(j, TypeOf<Vec3>(), Path::Root(key), v, why)) {
       ObjectError(id, why);
@@ -571,12 +614,12 @@ class FileChecker {
     return *v.AsVec3();
   }
 
-  void Transform(const json& t, ObjectPlan& o) {
-    if (!t.is_object()) {
+  void Transform(const JsonValue& t, ObjectPlan& o) {
+    if (!t.IsObject()) {
       ObjectError(o.id, fmt::format("field transform: {}", Expected("an object", t)));
       return;
     }
-    for (const auto& [k, v] : t.items()) {
+    for (const auto& [k, v] : t.ObjectMembers()) {
       if (k == "position") {
         o.position = Vector(v, o.id, "transform.position");
       } else if (k == "rotation") {
@@ -590,22 +633,22 @@ class FileChecker {
   }
 
   // `rect` holds the fields of the RectLayout the object gets.
-  void RectField(const json& r, ObjectPlan& o) {
-    if (!r.is_object()) {
+  void RectField(const JsonValue& r, ObjectPlan& o) {
+    if (!r.IsObject()) {
       ObjectError(o.id, fmt::format("field rect: {}", Expected("an object", r)));
       return;
     }
     const TypeInfo& layout = TypeOf<RectLayout>();
     Value::Record fields;
     bool ok = true;
-    for (const auto& [k, v] : r.items()) {
+    for (const auto& [k, v] : r.ObjectMembers()) {
       const MemberInfo* m = layout.FindMember(k);
       if (!m || !m->IsField() || &m->DeclaringType() != &layout) {
         ObjectError(o.id, fmt::format("field rect.{}: unknown key \"{}\"", k, k));
         ok = false;
         continue;
       }
-      Converter c(nullptr, 0);
+      Converter c(types_);
       Value value;
       std::string why;
       if (!c.Convert(v, *m->ValueType(), Path::Root(k, "rect"), value, why)) {
@@ -613,61 +656,73 @@ class FileChecker {
         ok = false;
         continue;
       }
-      fields.emplace_back(k, std::move(value));
+      fields.emplace_back(std::string(k), std::move(value));
     }
     if (ok) o.rect = Value::MakeRecord(std::move(fields));
   }
 
-  void Components(const json& list, std::size_t index) {
-    ObjectPlan& o = plan_.objects[index];
-    const std::string id = o.id;
-    if (!list.is_array()) {
+  void Components(const JsonValue& list, std::size_t index) {
+    const std::string& id = plan_.objects[index].id;
+    if (!list.IsArray()) {
       ObjectError(id, fmt::format("field components: {}", Expected("a list", list)));
       return;
     }
     std::vector<ComponentPlan> components;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const json& c = list[i];
-      if (!c.is_object()) {
-        ObjectError(id, fmt::format("component {}: {}", i, Expected("an object", c)));
+    components.reserve(list.Size());
+    std::size_t i = 0;
+    for (const JsonValue c : list.ArrayElements()) {
+      const std::size_t position = i++;
+      if (!c.IsObject()) {
+        ObjectError(id, fmt::format("component {}: {}", position, Expected("an object", c)));
         continue;
       }
-      ComponentPlan plan;
-      for (const auto& [k, v] : c.items()) {
-        if (k != "type" && k != "enabled" && k != "fields") {
-          ObjectError(id, fmt::format("component {}: unknown key \"{}\"", i, k));
+      std::optional<JsonValue> typeValue;
+      std::optional<JsonValue> enabled;
+      std::optional<JsonValue> fields;
+      for (const auto& [k, v] : c.ObjectMembers()) {
+        if (k == "type") {
+          typeValue = v;
+        } else if (k == "enabled") {
+          enabled = v;
+        } else if (k == "fields") {
+          fields = v;
+        } else {
+          ObjectError(id, fmt::format("component {}: unknown key \"{}\"", position, k));
         }
       }
-      if (!c.contains("type") || !c["type"].is_string()) {
-        ObjectError(id, fmt::format("component {}: \"type\" must name a component type", i));
+      if (!typeValue || !typeValue->IsText()) {
+        ObjectError(id, fmt::format("component {}: \"type\" must name a component type", position));
         continue;
       }
-      const std::string& typeName = c["type"].get_ref<const std::string&>();
-      const TypeInfo* type = TypeRegistry::Find(typeName);
+      const std::string_view typeName = typeValue->Text();
+      const TypeInfo* type = types_.Find(typeName);
       if (!type || !type->IsComponent()) {
-        ObjectError(id, fmt::format("component {}: unknown component type \"{}\"", i, typeName));
+        ObjectError(id,
+                    fmt::format("component {}: unknown component type \"{}\"", position, typeName));
         continue;
       }
       if (!type->CanCreate()) {
-        ObjectError(id, fmt::format("component {}: a {} cannot be created from data", i, typeName));
+        ObjectError(
+            id, fmt::format("component {}: a {} cannot be created from data", position, typeName));
         continue;
       }
+      ComponentPlan plan;
       plan.type = type;
-      if (c.contains("enabled")) {
-        if (!c["enabled"].is_boolean()) {
+      if (enabled) {
+        if (!enabled->IsBool()) {
           ObjectError(id, fmt::format("component {}: field enabled: {}", typeName,
-                                      Expected("true or false", c["enabled"])));
+                                      Expected("true or false", *enabled)));
         } else {
-          plan.enabled = c["enabled"].get<bool>();
+          plan.enabled = enabled->Bool();
         }
       }
-      if (c.contains("fields")) {
-        const json& fields = c["fields"];
-        if (!fields.is_object()) {
+      if (fields) {
+        if (!fields->IsObject()) {
           ObjectError(id, fmt::format("component {}: field fields: {}", typeName,
-                                      Expected("an object", fields)));
+                                      Expected("an object", *fields)));
         } else {
-          for (const auto& [name, value] : fields.items()) {
+          plan.fields.reserve(fields->Size());
+          for (const auto& [name, value] : fields->ObjectMembers()) {
             Field(*type, typeName, name, value, index, plan);
           }
         }
@@ -679,8 +734,8 @@ class FileChecker {
     plan_.objects[index].components = std::move(components);
   }
 
-  bool Field(const TypeInfo& type, std::string_view typeName, const std::string& name,
-             const json& value, std::size_t index, ComponentPlan& plan) {
+  bool Field(const TypeInfo& type, std::string_view typeName, std::string_view name,
+             const JsonValue& value, std::size_t index, ComponentPlan& plan) {
     const std::string& id = plan_.objects[index].id;
     const Path path = Path::Root(name, typeName);
     const MemberInfo* m = type.FindMember(name);
@@ -697,39 +752,47 @@ class FileChecker {
       ObjectError(id, fmt::format("field {}: cannot be written", path.Text()));
       return false;
     }
-    Converter c(&pending_, index);
+    const FieldSite site{index, typeName, name, value};
+    Converter c(types_, site, plan_.refs, pending_);
     FieldPlan f;
     f.member = m;
+    f.firstRef = plan_.refs.size();
     std::string why;
     if (!c.Convert(value, *m->ValueType(), path, f.value, why)) {
       ObjectError(id, why);
       return false;
     }
-    if (m->ValueType()->HoldsReferences()) f.source = &value;
+    f.refCount = plan_.refs.size() - f.firstRef;
     plan.fields.push_back(std::move(f));
     return true;
   }
 
-  static bool IsObjectKey(std::string_view k) {
-    return k == "id" || k == "name" || k == "tag" || k == "active" || k == "layer" ||
-           k == "transform" || k == "rect" || k == "components" || k == "children" ||
-           k == "template";
-  }
-
-  void Node(const json& node, std::ptrdiff_t parent, const std::string& where, int depth) {
-    if (!node.is_object()) {
-      Error(fmt::format("object {}: {}", where, Expected("an object", node)));
+  // The scene object at `node`: `parent` is its parent's index in the plan (-1 for a root),
+  // `position` its place in the parent's list.
+  void Node(const JsonValue& node, std::ptrdiff_t parent, std::size_t position, int depth) {
+    // How error lines name an object without a usable id: "#2", "parent/#0".
+    auto where = [&] {
+      return parent < 0 ? fmt::format("#{}", position)
+                        : fmt::format("{}/#{}", plan_.objects[static_cast<std::size_t>(parent)].id,
+                                      position);
+    };
+    if (!node.IsObject()) {
+      Error(fmt::format("object {}: {}", where(), Expected("an object", node)));
       return;
     }
-    std::string id = where;
-    if (!node.contains("id") || !node["id"].is_string() ||
-        node["id"].get_ref<const std::string&>().empty()) {
-      Error(fmt::format("object {}: \"id\" must be non-empty text", where));
+    std::string id;
+    bool named = false;  // by an id of its own (not a duplicate)
+    const auto idValue = node.Find("id");
+    if (!idValue || !idValue->IsText() || idValue->Text().empty()) {
+      id = where();
+      Error(fmt::format("object {}: \"id\" must be non-empty text", id));
     } else {
-      id = node["id"].get<std::string>();
+      id = idValue->Text();
       if (plan_.ids.contains(id)) {
         ObjectError(id, "duplicate object id");
-        id = where;  // keep checking its content, under a name that is not a duplicate
+        id = where();  // keep checking its content, under a name that is not a duplicate
+      } else {
+        named = true;
       }
     }
     if (depth > kMaxDepth) {
@@ -743,86 +806,106 @@ class FileChecker {
       o.id = id;
       o.parent = parent;
     }
-    if (id != where) plan_.ids.emplace(id, index);
+    if (named) plan_.ids.emplace(id, index);
 
-    const bool isInstance = node.contains("template");
-    for (const auto& [k, v] : node.items()) {
-      if (!IsObjectKey(k)) {
+    const auto templateValue = node.Find("template");
+    const bool isInstance = templateValue.has_value();
+    std::optional<JsonValue> name, tag, active, layer, transform, rect, components, children;
+    for (const auto& [k, v] : node.ObjectMembers()) {
+      if (k == "id" || k == "template") continue;
+      if (k == "name") {
+        name = v;
+      } else if (k == "tag") {
+        tag = v;
+      } else if (k == "active") {
+        active = v;
+      } else if (k == "layer") {
+        layer = v;
+      } else if (k == "transform") {
+        transform = v;
+      } else if (k == "rect") {
+        rect = v;
+      } else if (k == "components") {
+        components = v;
+      } else if (k == "children") {
+        children = v;
+      } else {
         ObjectError(id, fmt::format("unknown key \"{}\"", k));
-      } else if (isInstance && (k == "components" || k == "children" || k == "rect")) {
+        continue;
+      }
+      if (isInstance && (k == "components" || k == "children" || k == "rect")) {
         ObjectError(id, fmt::format("a template instance cannot have \"{}\"", k));
       }
     }
     auto o = [&]() -> ObjectPlan& { return plan_.objects[index]; };
-    if (node.contains("name")) {
-      if (node["name"].is_string()) {
-        o().name = node["name"].get<std::string>();
+    if (name) {
+      if (name->IsText()) {
+        o().name = name->Text();
       } else {
-        ObjectError(id, fmt::format("field name: {}", Expected("text", node["name"])));
+        ObjectError(id, fmt::format("field name: {}", Expected("text", *name)));
       }
     } else if (!isInstance) {
       o().name = id;
     }
-    if (node.contains("tag")) {
-      if (node["tag"].is_string()) {
-        o().tag = node["tag"].get<std::string>();
+    if (tag) {
+      if (tag->IsText()) {
+        o().tag = std::string(tag->Text());
       } else {
-        ObjectError(id, fmt::format("field tag: {}", Expected("text", node["tag"])));
+        ObjectError(id, fmt::format("field tag: {}", Expected("text", *tag)));
       }
     }
-    if (node.contains("active")) {
-      if (node["active"].is_boolean()) {
-        o().active = node["active"].get<bool>();
+    if (active) {
+      if (active->IsBool()) {
+        o().active = active->Bool();
       } else {
-        ObjectError(id, fmt::format("field active: {}", Expected("true or false", node["active"])));
+        ObjectError(id, fmt::format("field active: {}", Expected("true or false", *active)));
       }
     }
-    if (node.contains("layer")) Layer(node["layer"], o());
-    if (node.contains("transform") && node.contains("rect")) {
+    if (layer) Layer(*layer, o());
+    if (transform && rect) {
       ObjectError(id, "an object has either \"transform\" or \"rect\", not both");
-    } else if (node.contains("transform")) {
-      Transform(node["transform"], o());
-    } else if (node.contains("rect")) {
-      RectField(node["rect"], o());
+    } else if (transform) {
+      Transform(*transform, o());
+    } else if (rect) {
+      RectField(*rect, o());
     }
 
     if (isInstance) {
-      const json& t = node["template"];
-      if (!t.is_string()) {
-        ObjectError(id, fmt::format("field template: {}", Expected("a template name", t)));
+      if (!templateValue->IsText()) {
+        ObjectError(id,
+                    fmt::format("field template: {}", Expected("a template name", *templateValue)));
         return;
       }
+      const std::string templateName(templateValue->Text());
       std::vector<std::string> nested;
-      auto instance = templates_.Template(t.get<std::string>(), nested);
+      auto instance = templates_.Template(templateName, nested);
       if (!instance) {
-        ObjectError(id, fmt::format("field template: template \"{}\" cannot be used",
-                                    t.get<std::string>()));
+        ObjectError(id,
+                    fmt::format("field template: template \"{}\" cannot be used", templateName));
         for (auto& line : nested)
           errors_.push_back(std::move(line));
         return;
       }
       o().instance = std::move(instance);
-      if (!o().name.empty() || node.contains("name")) return;
+      if (!o().name.empty() || name) return;
       o().name = o().instance->objects.empty() ? id : o().instance->objects.front().name;
       return;
     }
-    if (node.contains("components")) Components(node["components"], index);
-    if (node.contains("children")) {
-      const json& children = node["children"];
-      if (!children.is_array()) {
-        ObjectError(id, fmt::format("field children: {}", Expected("a list", children)));
+    if (components) Components(*components, index);
+    if (children) {
+      if (!children->IsArray()) {
+        ObjectError(id, fmt::format("field children: {}", Expected("a list", *children)));
         return;
       }
-      for (std::size_t i = 0; i < children.size(); ++i) {
-        Node(children[i], static_cast<std::ptrdiff_t>(index), fmt::format("{}/#{}", id, i),
-             depth + 1);
-      }
+      std::size_t i = 0;
+      for (const JsonValue child : children->ArrayElements())
+        Node(child, static_cast<std::ptrdiff_t>(index), i++, depth + 1);
     }
   }
 
-  void Layer(const json& l, ObjectPlan& o) {
-    if (l.is_number_integer()) {
-      const auto v = l.get<std::int64_t>();
+  void Layer(const JsonValue& l, ObjectPlan& o) {
+    if (l.IsInteger()) {
+      const auto v = l.Int();
       if (v < 0 || v > 31) {
         ObjectError(o.id, fmt::format("field layer: {} is not a layer (0 to 31)", v));
         return;
@@ -830,14 +913,14 @@ class FileChecker {
       o.layer = static_cast<int>(v);
       return;
     }
-    if (l.is_string()) {
+    if (l.IsText()) {
       for (const auto& named : kLayers) {
-        if (named.name == l.get_ref<const std::string&>()) {
+        if (named.name == l.Text()) {
           o.layer = named.layer;
           return;
         }
       }
-      ObjectError(o.id, fmt::format("field layer: unknown layer \"{}\"", l.get<std::string>()));
+      ObjectError(o.id, fmt::format("field layer: unknown layer \"{}\"", l.Text()));
       return;
     }
     ObjectError(o.id, fmt::format("field layer: {}", Expected("a layer number or name", l)));
@@ -852,12 +935,14 @@ class FileChecker {
 
   void CheckRefs() {
     for (const PendingRef& r : pending_) {
-      const std::string& from = plan_.objects[r.object].id;
+      const std::string& from = plan_.objects[r.site.object].id;
       auto it = plan_.ids.find(r.target);
       if (it == plan_.ids.end()) {
-        ObjectError(from, fmt::format("field {}: no object with id \"{}\"", r.field, r.target));
+        ObjectError(from, fmt::format("field {}: no object with id \"{}\"", PathText(r.site, r.at),
+                                      r.target));
         continue;
       }
+      plan_.refs[r.slot].object = static_cast<std::ptrdiff_t>(it->second);
       if (!r.component) continue;
       bool found = false;
       for (const auto& c : ComponentsOf(plan_.objects[it->second])) {
@@ -867,8 +952,8 @@ class FileChecker {
         }
       }
       if (!found) {
-        ObjectError(from, fmt::format("field {}: object \"{}\" has no {}", r.field, r.target,
-                                      r.component->Name()));
+        ObjectError(from, fmt::format("field {}: object \"{}\" has no {}", PathText(r.site, r.at),
+                                      r.target, r.component->Name()));
       }
     }
   }
@@ -876,17 +961,9 @@ class FileChecker {
   FilePlan& plan_;
   TemplateProvider& templates_;
   std::vector<std::string>& errors_;
+  TypeNames types_;
   std::vector<PendingRef> pending_;
 };
-
-std::string ParseMessage(const char* what) {
-  std::string_view s = what;
-  // "[json.exception.parse_error.101] parse error at line 3, column 1: ..." → the readable part.
-  if (const auto p = s.find("] "); s.starts_with("[json.exception.") && p != s.npos) {
-    s.remove_prefix(p + 2);
-  }
-  return std::string(s);
-}
 
 }  // namespace
 
@@ -897,26 +974,16 @@ std::shared_ptr<const FilePlan> CheckFile(std::string name, std::string file, st
   plan->name = std::move(name);
   plan->file = std::move(file);
   plan->isTemplate = isTemplate;
-  auto doc = std::make_shared<json>();
-  try {
-    *doc = json::parse(text);
-  } catch (const json::exception& e) {
-    errors.push_back(fmt::format("{}: not valid JSON: {}", plan->file, ParseMessage(e.what())));
+  JsonTree tree;
+  std::string why;
+  if (!tree.Parse(text, why)) {
+    errors.push_back(fmt::format("{}: not valid JSON: {}", plan->file, why));
     return nullptr;
   }
-  plan->document = doc;
   const std::size_t before = errors.size();
-  FileChecker(*plan, templates, errors).Run(*doc);
+  FileChecker(*plan, templates, errors).Run(tree.Root());
   if (errors.size() != before) return nullptr;
   return plan;
-}
-
-bool ConvertLive(const json& j, const TypeInfo& type,
-                 const std::unordered_map<std::string, Object*>& objects, Value& out,
-                 std::string& error) {
-  Converter c(&objects);
-  const std::string name = type.Name();
-  return c.Convert(j, type, Path::Root(name), out, error);
 }
 
 }  // namespace platform::scene_detail

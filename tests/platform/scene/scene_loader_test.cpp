@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,26 @@ class LdPlain : public platform::Component {
   int n = 0;
 };
 
+// Handles inside lists, maps and structs, for the order in which a copy resolves them.
+struct LdLink {
+  platform::Ref<platform::Object> to;
+  int weight = 0;
+};
+class LdLinks : public platform::Component {
+ public:
+  std::vector<platform::Ref<platform::Object>> chain;
+  std::map<std::string, platform::Ref<LdProbe>> named;
+  std::vector<LdLink> links;
+  platform::LevelEvent<> OnPing;
+};
+
 DH_ENUM(LdHue, Yellow, Red, Violet)
 DH_TYPE(LdLine, who, times)
 DH_COMPONENT(LdProbe, platform::Component, flag, count, speed, label, hue, size, offset, tint, area,
              lines, steps, script, target, other, OnFire, OnLevel, Ping, Shout, Level)
 DH_COMPONENT(LdPlain, platform::Component, n)
+DH_TYPE(LdLink, to, weight)
+DH_COMPONENT(LdLinks, platform::Component, chain, named, links, OnPing)
 
 namespace {
 
@@ -186,6 +202,81 @@ TEST_F(LoaderFixture, ComponentsWakeOnceEveryFieldAndReferenceIsSet) {
   ASSERT_TRUE(h.engine.LoadSceneNow("Wake")) << testing::PrintToString(h.log.Lines());
   EXPECT_EQ(Find("first")->GetComponent<LdProbe>()->seenAtAwake, "1|2");
   EXPECT_EQ(Find("last")->GetComponent<LdProbe>()->seenAtAwake, "2|none");
+}
+
+TEST_F(LoaderFixture, HandlesInsideListsMapsAndStructsPointAtTheObjectsTheyName) {
+  // Null handles sit between named ones: each handle must still get its own target.
+  data.Template("Pair", R"({"objects": [
+    {"id": "pairRoot", "components": [{"type": "LdLinks", "fields": {
+       "chain": [{"ref": "pairLeaf"}, null, {"ref": "pairRoot"}]}}],
+     "children": [{"id": "pairLeaf"}]}
+  ]})");
+  data.Scene("Links", R"({"objects": [
+    {"id": "hub", "components": [{"type": "LdLinks", "fields": {
+       "chain": [null, {"ref": "b"}, {"ref": "a"}, null, {"ref": "pair"}],
+       "named": {"second": {"ref": "p2"}, "first": {"ref": "p1"}, "none": null},
+       "links": [{"to": {"ref": "a"}, "weight": 1}, {"weight": 2}, {"to": null}, {"to": {"ref": "b"}}],
+       "OnPing": [{"target": {"ref": "p2", "component": "LdProbe"}, "method": "Shout", "arg": "x"},
+                  {"target": {"ref": "a"}, "method": "SetActive", "arg": false}]}}]},
+    {"id": "a"}, {"id": "b"},
+    {"id": "p1", "components": [{"type": "LdProbe", "fields": {"label": "p1"}}]},
+    {"id": "p2", "components": [{"type": "LdProbe", "fields": {"label": "p2"}}]},
+    {"id": "pair", "template": "Pair"}
+  ]})");
+  ASSERT_TRUE(h.engine.LoadSceneNow("Links")) << testing::PrintToString(h.log.Lines());
+  Object* a = Find("a");
+  Object* b = Find("b");
+  Object* pair = Find("pairRoot");
+  ASSERT_TRUE(a && b && pair);
+  auto* hub = Find("hub")->GetComponent<LdLinks>();
+  ASSERT_NE(hub, nullptr);
+  ASSERT_EQ(hub->chain.size(), 5u);
+  EXPECT_EQ(hub->chain[0].Get(), nullptr);
+  EXPECT_EQ(hub->chain[1].Get(), b);
+  EXPECT_EQ(hub->chain[2].Get(), a);
+  EXPECT_EQ(hub->chain[3].Get(), nullptr);
+  EXPECT_EQ(hub->chain[4].Get(), pair);
+  EXPECT_EQ(hub->named.at("first")->label, "p1");
+  EXPECT_EQ(hub->named.at("second")->label, "p2");
+  EXPECT_FALSE(hub->named.at("none"));
+  ASSERT_EQ(hub->links.size(), 4u);
+  EXPECT_EQ(hub->links[0].to.Get(), a);
+  EXPECT_EQ(hub->links[0].weight, 1);
+  EXPECT_FALSE(hub->links[1].to);
+  EXPECT_EQ(hub->links[1].weight, 2);
+  EXPECT_FALSE(hub->links[2].to);
+  EXPECT_EQ(hub->links[3].to.Get(), b);
+  hub->OnPing.Invoke();
+  EXPECT_EQ(Find("p2")->GetComponent<LdProbe>()->calls, std::vector<std::string>{"Shout x"});
+  EXPECT_FALSE(a->ActiveSelf());
+
+  // Inside the template copy, handles point into the copy.
+  auto* inner = pair->GetComponent<LdLinks>();
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->chain.size(), 3u);
+  EXPECT_EQ(inner->chain[0].Get(), pair->FindChild("pairLeaf"));
+  EXPECT_EQ(inner->chain[1].Get(), nullptr);
+  EXPECT_EQ(inner->chain[2].Get(), pair);
+}
+
+TEST_F(LoaderFixture, ARepeatedKeyKeepsItsLastValueAndKeyOrderDoesNotChangeTheReport) {
+  data.Scene("Twice", R"({"objects": [
+    {"id": "p", "components": [{"type": "LdProbe", "fields": {"count": 1, "label": "x", "count": 2}}]}
+  ]})");
+  ASSERT_TRUE(h.engine.LoadSceneNow("Twice")) << testing::PrintToString(h.log.Lines());
+  EXPECT_EQ(Find("p")->GetComponent<LdProbe>()->count, 2);
+
+  // The same problems written in two orders give the same lines in the same order.
+  data.Scene("Order1", R"({"objects": [{"id": "a", "zz": 1, "components": [{"type": "LdProbe",
+      "fields": {"speed": "x", "count": "y", "OnFire": 3}}], "aa": 2}]})");
+  data.Scene("Order2", R"({"objects": [{"aa": 2, "components": [{"fields": {"OnFire": 3,
+      "count": "y", "speed": "x"}, "type": "LdProbe"}], "id": "a", "zz": 1}]})");
+  const auto first = Errors(loader, "Order1");
+  ASSERT_EQ(first.size(), 5u) << testing::PrintToString(first);
+  std::vector<std::string> second = Errors(loader, "Order2");
+  for (auto& line : second)
+    line.replace(line.find("Order2"), 6, "Order1");
+  EXPECT_EQ(first, second);
 }
 
 constexpr const char* kPanelTemplate = R"({"objects": [
@@ -335,6 +426,17 @@ TEST_F(LoaderFixture, BadDataIsReportedLineByLineNamingFileObjectAndField) {
        Obj(R"({"OnFire": [{"target": {"ref": "a", "component": "LdProbe"}, "method": "Shout"}]})"),
        {f + "object a: field LdProbe.OnFire[0]: LdProbe.Shout takes one argument (string): give "
             "\"arg\""}},
+      {"missing refs inside lists, maps and structs",
+       R"({"objects": [{"id": "a", "components": [{"type": "LdLinks", "fields": {
+           "chain": [null, {"ref": "a"}, {"ref": "ghost1"}],
+           "named": {"k": {"ref": "a"}},
+           "links": [{"to": {"ref": "a"}}, {"weight": 1, "to": {"ref": "ghost2"}}],
+           "OnPing": [{"target": {"ref": "a"}, "method": "SetActive", "arg": true},
+                      {"target": {"ref": "ghost3", "component": "LdPlain"}, "method": "n", "arg": 4}]}}]}]})",
+       {f + "object a: field LdLinks.OnPing[1].target: no object with id \"ghost3\"",
+        f + "object a: field LdLinks.chain[2]: no object with id \"ghost1\"",
+        f + "object a: field LdLinks.links[1].to: no object with id \"ghost2\"",
+        f + "object a: field LdLinks.named.k: object \"a\" has no LdProbe"}},
       {"call target missing",
        Obj(R"({"OnFire": [{"target": {"ref": "zz"}, "method": "SetActive", "arg": true}]})"),
        {f + "object a: field LdProbe.OnFire[0].target: no object with id \"zz\""}},
