@@ -50,7 +50,7 @@ std::string Resolve(const json& call, CallTarget& target) {
   const auto& methodName = call["method"].get_ref<const std::string&>();
   const platform::TypeInfo* type = platform::TypeRegistry::Find(typeName);
   if (!type || !type->IsComponent()) return fmt::format("unknown component type \"{}\"", typeName);
-  const platform::MemberInfo* method = type->FindMember(methodName);
+  const platform::MemberInfo* method = platform::FindCallMember(*type, methodName);
   if (!method || !method->IsMethod())
     return fmt::format("{} has no method \"{}\"", typeName, methodName);
   const auto& params = method->Parameters();

@@ -340,10 +340,15 @@ bool Accepts(const TypeInfo& param, const TypeInfo& raised) {
 
 }  // namespace
 
+const MemberInfo* FindCallMember(const TypeInfo& type, std::string_view name) {
+  if (const MemberInfo* m = type.FindMember(name)) return m;
+  return type.FindStaticMember(name);
+}
+
 const MemberInfo* ResolveLevelCall(const TypeInfo& type, std::string_view method,
                                    const Value* argument, const TypeInfo* raised,
                                    std::string& error) {
-  const MemberInfo* m = type.FindMember(method);
+  const MemberInfo* m = FindCallMember(type, method);
   if (!m) {
     error = fmt::format("{} has no method \"{}\"", type.Name(), method);
     return nullptr;

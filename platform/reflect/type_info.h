@@ -339,10 +339,15 @@ class TypeRegistry {
   static void Name(TypeInfo& type, std::string name);
 };
 
-// The member a level-bound call names on `type`: a method taking no argument or one, or a
-// writable field or property (set with the argument). `argument` is the call's fixed
-// argument (null when the data gives none); `raised` the type of the event's own argument
-// (null for an event without one), passed on when there is no fixed argument. Null with a
+// The member a level-bound call or a scripted call names on `type`: an instance member or,
+// when the type has none of that name, a static one (a static method bound to a UI event,
+// such as a state switch). Null when there is neither.
+const MemberInfo* FindCallMember(const TypeInfo& type, std::string_view name);
+
+// The member a level-bound call names on `type` (found as FindCallMember finds it): a method
+// taking no argument or one, or a writable field or property (set with the argument). `argument` is
+// the call's fixed argument (null when the data gives none); `raised` the type of the event's own
+// argument (null for an event without one), passed on when there is no fixed argument. Null with a
 // reason when the call cannot be made.
 const MemberInfo* ResolveLevelCall(const TypeInfo& type, std::string_view method,
                                    const Value* argument, const TypeInfo* raised,

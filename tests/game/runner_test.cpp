@@ -34,6 +34,9 @@ class RunnerTestProbe final : public platform::Component {
     Store().SetInt(key + ".bumps", bumps);
   }
   void Shout(std::string text) { platform::Log::Warning(key + " shouts " + text); }
+  // Process-wide, like the game's static state switches.
+  static void Tally(int by) { tallies += by; }
+  static inline int tallies = 0;
 
   int bumps = 0;
 
@@ -44,7 +47,7 @@ class RunnerTestProbe final : public platform::Component {
   std::int32_t Frame() const { return static_cast<std::int32_t>(GetEngine().GetTime().frameCount); }
 };
 
-DH_COMPONENT(RunnerTestProbe, platform::Component, key, Ping, Bump, Shout)
+DH_COMPONENT(RunnerTestProbe, platform::Component, key, Ping, Bump, Shout, Tally)
 
 namespace {
 
@@ -251,6 +254,27 @@ TEST_F(RunnerTest, StepsBeyondTheFrameLimitAreNotRunAndSaySo) {
   EXPECT_THAT(ReadFile(dir_ / "log.txt"),
               HasSubstr("warning: 2 script steps after the frame limit of 3 were not run (the "
                         "first on line 2)\n"));
+}
+
+TEST_F(RunnerTest, StaticMethodsAreCalledWhereAComponentOfTheirTypeIsActive) {
+  RunnerTestProbe::tallies = 0;
+  options_.frames = 1;
+  Script(
+      "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Tally\", "
+      "\"arg\": 2}}\n"
+      "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"object\": \"Nobody\", "
+      "\"method\": \"Tally\", \"arg\": 5}}\n");
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  EXPECT_EQ(RunnerTestProbe::tallies, 2);
+  EXPECT_THAT(ReadFile(dir_ / "log.txt"),
+              HasSubstr("error: script line 2: call: no active RunnerTestProbe on \"Nobody\" to "
+                        "call Tally\n"));
+
+  Script("{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Tally\"}}\n");
+  EXPECT_EQ(Run(), duckhouse::kExitBadInput);
+  EXPECT_THAT(err_.str(), HasSubstr(":1: \"call\" step: RunnerTestProbe.Tally takes 1 argument: "
+                                    "give \"arg\""));
+  EXPECT_EQ(RunnerTestProbe::tallies, 2);
 }
 
 TEST_F(RunnerTest, TheLogFileKeepsLineBreaksAndTheConsoleFollowsQuiet) {

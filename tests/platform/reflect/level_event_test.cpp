@@ -27,6 +27,10 @@ class EvReceiver : public platform::Component {
   }
   void Count(int n) { calls.push_back("Count " + std::to_string(n)); }
   void Two(int, int) {}
+  // Process-wide, like the game's state switches that level data binds to buttons.
+  static inline std::vector<std::string> staticCalls;
+  static void Reset() { staticCalls.push_back("Reset"); }
+  static void Raise(int by) { staticCalls.push_back("Raise " + std::to_string(by)); }
 };
 
 class EvSender : public platform::Component {
@@ -36,7 +40,7 @@ class EvSender : public platform::Component {
   LevelEvent<std::string> OnText;
 };
 
-DH_COMPONENT(EvReceiver, platform::Component, level, Ping, Say, SetLevel, Count, Two)
+DH_COMPONENT(EvReceiver, platform::Component, level, Ping, Say, SetLevel, Count, Two, Reset, Raise)
 DH_COMPONENT(EvSender, platform::Component, OnPlain, OnValue, OnText)
 
 namespace {
@@ -95,6 +99,29 @@ TEST_F(EventFixture, BoundCallsRunInDataOrderWithFixedOrRaisedArguments) {
   EXPECT_FLOAT_EQ(first.level, 0.25f);
   EXPECT_FLOAT_EQ(second.level, 9.0f);
   EXPECT_EQ(first.calls.back(), "Ping");
+}
+
+TEST_F(EventFixture, StaticMethodsOfTheTargetsTypeCanBeBound) {
+  EvReceiver::staticCalls.clear();
+  std::string why;
+  ASSERT_TRUE(Bind("OnPlain",
+                   Value::MakeList({Call(&first, "Reset"), Call(&second, "Raise", Value(3))}), why))
+      << why;
+  ASSERT_TRUE(Bind("OnValue", Value::MakeList({Call(&first, "Raise", Value(1))}), why)) << why;
+  sender.OnPlain.Invoke();
+  sender.OnValue.Invoke(0.5f);
+  EXPECT_EQ(EvReceiver::staticCalls, (std::vector<std::string>{"Reset", "Raise 3", "Raise 1"}));
+  // Their arguments are checked like those of instance methods.
+  EXPECT_FALSE(Bind("OnPlain", Value::MakeList({Call(&first, "Raise")}), why));
+  EXPECT_NE(why.find("takes one argument (int): give \"arg\""), std::string::npos) << why;
+  EXPECT_FALSE(Bind("OnPlain", Value::MakeList({Call(&first, "Reset", Value(1))}), why));
+  EXPECT_NE(why.find("takes no argument"), std::string::npos) << why;
+  // Like any bound call, one on a destroyed target is skipped.
+  EvReceiver::staticCalls.clear();
+  h.engine.Destroy(b);
+  h.Frames(1);
+  sender.OnPlain.Invoke();
+  EXPECT_EQ(EvReceiver::staticCalls, std::vector<std::string>{"Reset"});
 }
 
 TEST_F(EventFixture, CallsOnDestroyedTargetsAreSkipped) {
