@@ -154,6 +154,12 @@ class Run {
            << " does not exist\n";
       return kExitBadInput;
     }
+    // Found here rather than when the report is written, after the whole run.
+    if (options_.report && fs::is_directory(*options_.report, ec)) {
+      err_ << "duckhouse: --report names a folder, not a file: " << options_.report->string()
+           << '\n';
+      return kExitBadInput;
+    }
     if (options_.prefs && fs::is_directory(*options_.prefs, ec)) {
       err_ << "duckhouse: --prefs names a folder, not a store file: " << options_.prefs->string()
            << '\n';

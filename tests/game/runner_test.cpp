@@ -148,6 +148,8 @@ TEST_F(RunnerTest, BadOptionsAreRefusedBeforeAnythingRuns) {
       {"report folder missing",
        [](PlayOptions& o, const fs::path& d) { o.report = d / "nowhere" / "report.json"; },
        "report file"},
+      {"report is a folder", [](PlayOptions& o, const fs::path& d) { o.report = d / "data"; },
+       "--report names a folder"},
       {"log folder missing",
        [](PlayOptions& o, const fs::path& d) { o.log = d / "nowhere" / "log.txt"; },
        "cannot write the log file"},
