@@ -186,6 +186,29 @@ TEST_F(Range, ShotAtTheDogInteractsWithoutShotFeedback) {
   EXPECT_FALSE(interact->ShootFX());
 }
 
+TEST_F(Range, ShotFeedbackLooksAlongTheLatestFramesAimWithoutLimit) {
+  MakePlayer();
+  Target farDog = AddTarget("FarDog", Vec3(0, 0, 1500), "Dogo");
+  Target side = AddTarget("Side", Vec3(5, 0, 10), "Interactible");
+
+  AimFrom(0);  // the dog lies beyond the fire range, not beyond the feedback's ray
+  Fire();
+  EXPECT_EQ(Plays(farDog), 0);
+  EXPECT_EQ(onFire->PlayCount(), 0);
+
+  // Turned onto Side since the last frame: the shot takes a fresh ray, the feedback the
+  // frame's stored one, which still rests on the dog.
+  cameraObject->SetPosition(Vec3(5, 0, 0));
+  Fire();
+  EXPECT_EQ(Plays(side), 1);
+  EXPECT_EQ(onFire->PlayCount(), 0);
+
+  h.Frames(1);
+  Fire();
+  EXPECT_EQ(Plays(side), 2);
+  EXPECT_EQ(onFire->PlayCount(), 1);
+}
+
 TEST_F(Range, OnlyOnceReactsOnceAndStopsGlowing) {
   MakePlayer();
   Target t = AddTarget("Once", Vec3(0, 0, 10), "Interactible");
