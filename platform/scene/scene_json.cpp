@@ -62,12 +62,8 @@ class JsonReader {
   bool end_object() {
     const Container c = containers_.back();
     containers_.pop_back();
-    auto first = pending_.begin() + static_cast<std::ptrdiff_t>(c.firstMember);
-    // By key, then by position, so that of a repeated key the last one written is kept.
-    std::sort(first, pending_.end(), [this](const Entry& a, const Entry& b) {
-      const int order = Key(a).compare(Key(b));
-      return order != 0 ? order < 0 : a.value < b.value;
-    });
+    const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(c.firstMember);
+    SortByKey(first, pending_.end());
     JsonTree::Node& node = tree_.nodes_[c.node];
     node.offset = static_cast<std::uint32_t>(tree_.members_.size());
     for (auto it = first; it != pending_.end(); ++it) {
@@ -110,6 +106,23 @@ class JsonReader {
     std::uint32_t node;
     std::uint32_t firstMember;  // objects: where their members start in `pending_`
   };
+
+  // Stable, so that of a repeated key the last one written comes last. Objects in scene
+  // files have a handful of keys: insertion sort, with std::stable_sort for large ones.
+  void SortByKey(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) const {
+    const auto less = [this](const Entry& a, const Entry& b) { return Key(a) < Key(b); };
+    if (last - first > 16) {
+      std::stable_sort(first, last, less);
+      return;
+    }
+    for (auto i = first + (first != last); i < last; ++i) {
+      const Entry e = *i;
+      auto j = i;
+      for (; j != first && less(e, *(j - 1)); --j)
+        *j = *(j - 1);
+      *j = e;
+    }
+  }
 
   std::string_view Key(const Entry& e) const {
     return std::string_view(tree_.text_).substr(e.keyOffset, e.keySize);

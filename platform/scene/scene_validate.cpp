@@ -141,6 +141,24 @@ class TypeNames {
   std::unordered_map<std::string_view, const TypeInfo*> known_;
 };
 
+// Members of one type by the field names a file gives it, each name looked up once per file.
+class MemberNames {
+ public:
+  explicit MemberNames(const TypeInfo& type) : type_(type) {}
+  const MemberInfo* Find(std::string_view name) {
+    for (const auto& [n, m] : known_) {
+      if (n == name) return m;
+    }
+    const MemberInfo* m = type_.FindMember(name);
+    known_.emplace_back(name, m);  // the name lives in the file's tree, as long as the check
+    return m;
+  }
+
+ private:
+  const TypeInfo& type_;
+  std::vector<std::pair<std::string_view, const MemberInfo*>> known_;
+};
+
 bool IsRef(const JsonValue& j) {
   return j.IsObject() && j.Contains("ref");
 }
@@ -589,6 +607,7 @@ class FileChecker {
     if (plan_.isTemplate && roots->Size() != 1) {
       Error(fmt::format("a template has exactly one root object, this one has {}", roots->Size()));
     }
+    plan_.objects.reserve(roots->Size());  // at least
     std::size_t i = 0;
     for (const JsonValue root : roots->ArrayElements())
       Node(root, -1, i++, 0);
@@ -722,8 +741,9 @@ class FileChecker {
                                       Expected("an object", *fields)));
         } else {
           plan.fields.reserve(fields->Size());
+          MemberNames& members = MembersOf(*type);
           for (const auto& [name, value] : fields->ObjectMembers()) {
-            Field(*type, typeName, name, value, index, plan);
+            Field(*type, members, typeName, name, value, index, plan);
           }
         }
       }
@@ -734,11 +754,16 @@ class FileChecker {
     plan_.objects[index].components = std::move(components);
   }
 
-  bool Field(const TypeInfo& type, std::string_view typeName, std::string_view name,
-             const JsonValue& value, std::size_t index, ComponentPlan& plan) {
+  MemberNames& MembersOf(const TypeInfo& type) {
+    return members_.try_emplace(&type, type).first->second;
+  }
+
+  bool Field(const TypeInfo& type, MemberNames& members, std::string_view typeName,
+             std::string_view name, const JsonValue& value, std::size_t index,
+             ComponentPlan& plan) {
     const std::string& id = plan_.objects[index].id;
     const Path path = Path::Root(name, typeName);
-    const MemberInfo* m = type.FindMember(name);
+    const MemberInfo* m = members.Find(name);
     if (!m && type.FindStaticMember(name)) {
       ObjectError(id, fmt::format("field {}: is static, not set by scene data", path.Text()));
       return false;
@@ -962,6 +987,7 @@ class FileChecker {
   TemplateProvider& templates_;
   std::vector<std::string>& errors_;
   TypeNames types_;
+  std::unordered_map<const TypeInfo*, MemberNames> members_;
   std::vector<PendingRef> pending_;
 };
 
