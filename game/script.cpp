@@ -99,6 +99,40 @@ struct StepTime {
   std::uint64_t frame;
 };
 
+// An error message as printed, one per line: control characters that the script's texts
+// brought in are escaped, and a message grown long by a long name keeps its head and tail.
+std::string OneLine(std::string_view message) {
+  std::string out;
+  out.reserve(message.size());
+  for (const char c : message) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (u < 0x20 || u == 0x7f) {
+      out += fmt::format("\\u{:04x}", u);
+    } else {
+      out += c;
+    }
+  }
+  constexpr std::size_t kKeep = 160;
+  if (out.size() <= 2 * kKeep + 5) return out;
+  // Cut between UTF-8 characters, never inside one.
+  auto continuation = [&](std::size_t i) {
+    return (static_cast<unsigned char>(out[i]) & 0xC0) == 0x80;
+  };
+  std::size_t head = kKeep;
+  while (head > 0 && continuation(head))
+    --head;
+  std::size_t tail = out.size() - kKeep;
+  while (tail < out.size() && continuation(tail))
+    ++tail;
+  return out.substr(0, head) + " ... " + out.substr(tail);
+}
+
 // A value as shown in an error message: its JSON text, cut short when long.
 std::string Brief(const json& value) {
   std::string text = value.dump();
@@ -188,7 +222,9 @@ Script ParseScript(std::istream& in, double frameTime, const StepCheck& check) {
   while (std::getline(in, text)) {
     ++line;
     if (IsBlank(text)) continue;
-    auto fail = [&](std::string message) { script.errors.push_back({line, std::move(message)}); };
+    auto fail = [&](const std::string& message) {
+      script.errors.push_back({line, OneLine(message)});
+    };
 
     ParsedLine parsed = ParseLine(text);
     if (!parsed.error.empty()) {

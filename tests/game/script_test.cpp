@@ -137,6 +137,31 @@ TEST_F(ScriptTest, EachBadScriptGivesOneErrorOnItsLineAndNoSteps) {
   }
 }
 
+TEST_F(ScriptTest, ErrorsStayOnOneLineAndLongNamesAreCutShort) {
+  const std::string longName(100000, 'A');
+  const struct {
+    const char* what;
+    std::string text;
+    std::string message;  // the whole error
+  } cases[] = {
+      {"line break in a step name", "{\"frame\": 1, \"ju\\nmp\": true}",
+       "unknown step \"ju\\nmp\""},
+      {"control characters in a scene name", "{\"frame\": 1, \"load\": \"Le\\r\\tvel\\u0001\"}",
+       "\"load\" step: \"Le\\r\\tvel\\u0001\" is not a plain scene name"},
+      {"line break in a type name",
+       "{\"frame\": 1, \"call\": {\"component\": \"S_\\nX\", \"method\": \"Y\"}}",
+       "\"call\" step: unknown component type \"S_\\nX\""},
+      {"long step name", "{\"frame\": 1, \"" + longName + "\": true}",
+       "unknown step \"" + std::string(146, 'A') + " ... " + std::string(159, 'A') + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Script script = Parse(c.text);
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].message, c.message);
+  }
+}
+
 TEST_F(ScriptTest, KnownStepsWithoutTheirPlatformPartAreRefusedAsNotAvailable) {
   const struct {
     const char* name;
