@@ -1,5 +1,6 @@
 #include "game/check_command.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <unordered_set>
@@ -7,7 +8,71 @@
 
 #include <fmt/format.h>
 
+#include "platform/input/input_system.h"
 #include "platform/scene/scene_loader.h"
+
+namespace {
+
+// The *.json files of `dir` by name without the extension, sorted; none when it is absent.
+std::vector<std::string> JsonFiles(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const auto& p = it->path();
+    if (p.extension() == ".json" && it->is_regular_file(ec)) names.push_back(p.stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Loads every action asset of `<dataDir>/input` as the game does (through the input system's
+// LoadAsset) and adds one line per asset that does not load, labelled "input/<Name>.json"
+// like the scene lines are labelled.
+std::size_t CheckInputAssets(const std::filesystem::path& dataDir,
+                             std::vector<std::string>& errors) {
+  const std::filesystem::path dir = dataDir / "input";
+  const auto names = JsonFiles(dir);
+  platform::InputSystem system(nullptr, dir);
+  for (const auto& name : names) {
+    const platform::AssetLoadResult result = system.LoadAsset(name);
+    if (result.asset) continue;
+    const std::string label = fmt::format("input/{}.json", name);
+    const std::string file = (dir / (name + ".json")).string() + ": ";
+    std::string_view why = result.error;
+    if (why.starts_with(file)) why.remove_prefix(file.size());
+    errors.push_back(fmt::format("{}: {}", label, why));
+  }
+  return names.size();
+}
+
+// Problem lines quote names from the data; a control character in one must not break the
+// one-problem-per-line output.
+std::string OneLine(const std::string& line) {
+  std::string out;
+  out.reserve(line.size());
+  for (const char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (u < 0x20 || u == 0x7f) {
+      out += fmt::format("\\x{:02x}", u);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Count(std::size_t n, std::string_view what) {
+  return fmt::format("{} {}{}", n, what, n == 1 ? "" : "s");
+}
+
+}  // namespace
 
 int RunCheckCommand(const std::filesystem::path& dataDir, std::ostream& out) {
   std::error_code ec;
@@ -37,16 +102,21 @@ int RunCheckCommand(const std::filesystem::path& dataDir, std::ostream& out) {
     add(loader.CheckTemplate(name));
   for (const auto& name : scenes)
     add(loader.CheckScene(name));
+  std::vector<std::string> inputErrors;
+  const std::size_t assets = CheckInputAssets(dataDir, inputErrors);
+  add(std::move(inputErrors));
 
   for (const auto& line : lines)
-    out << line << '\n';
-  const std::string checked = fmt::format("checked {} scene{} and {} template{}", scenes.size(),
-                                          scenes.size() == 1 ? "" : "s", templates.size(),
-                                          templates.size() == 1 ? "" : "s");
+    out << OneLine(line) << '\n';
+  const std::string checked =
+      assets == 0 ? fmt::format("checked {} and {}", Count(scenes.size(), "scene"),
+                                Count(templates.size(), "template"))
+                  : fmt::format("checked {}, {} and {}", Count(scenes.size(), "scene"),
+                                Count(templates.size(), "template"), Count(assets, "action asset"));
   if (lines.empty()) {
     out << checked << ": no errors\n";
     return 0;
   }
-  out << fmt::format("{}: {} error{}\n", checked, lines.size(), lines.size() == 1 ? "" : "s");
+  out << fmt::format("{}: {}\n", checked, Count(lines.size(), "error"));
   return 1;
 }

@@ -61,6 +61,53 @@ TEST(CheckCommand, PrintsEveryProblemOnceOnALineOfItsOwn) {
             "checked 3 scenes and 1 template: 5 errors\n");
 }
 
+// A sound asset in the format of data/input (one map, a button and a 2D composite).
+constexpr const char* kGoodAsset = R"({"name": "Good", "maps": [{"name": "Gameplay", "id": "m1",
+  "actions": [
+    {"name": "Fire", "id": "a1", "type": "Button",
+     "bindings": [{"id": "b1", "path": "<Mouse>/leftButton"}]},
+    {"name": "Move", "id": "a2", "type": "Value", "expectedControlType": "Vector2",
+     "bindings": [{"id": "b2", "composite": "2DVector", "parts": [
+       {"id": "p1", "name": "up", "path": "<Keyboard>/w"},
+       {"id": "p2", "name": "down", "path": "<Keyboard>/s"},
+       {"id": "p3", "name": "left", "path": "<Keyboard>/a"},
+       {"id": "p4", "name": "right", "path": "<Keyboard>/d"}]}]}]}]})";
+
+TEST(CheckCommand, LoadsEveryInputActionAssetAsTheGameDoes) {
+  TempData data;
+  data.Scene("Menu", R"({"objects": [{"id": "m"}]})");
+  data.InputAsset("Good", kGoodAsset);
+  {
+    const CheckRun run = Check(data.Root());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "checked 1 scene, 0 templates and 1 action asset: no errors\n");
+  }
+
+  data.InputAsset("DuplicateAction", R"({"name": "Dup", "maps": [{"name": "Gameplay", "id": "m1",
+    "actions": [{"name": "Fire", "id": "a1", "type": "Button", "bindings": []},
+                {"name": "Fire", "id": "a2", "type": "Button", "bindings": []}]}]})");
+  data.InputAsset("DuplicateMap", R"({"maps": [{"name": "UI", "id": "m1", "actions": []},
+                                             {"name": "UI", "id": "m2", "actions": []}]})");
+  data.InputAsset("UnknownPath", R"({"maps": [{"name": "Gameplay", "id": "m1", "actions": [
+    {"name": "Jump", "id": "a1", "type": "Button",
+     "bindings": [{"id": "b1", "path": "<Keyboard>/hyperspace"}]}]}]})");
+  data.InputAsset("NotJson", "{\"maps\": [");
+  // A name quoted from the data cannot split a problem over two lines.
+  data.InputAsset("Newline", R"({"maps": [{"name": "A\nB", "id": "m1", "actions": []},
+                                        {"name": "A\nB", "id": "m2", "actions": []}]})");
+  const CheckRun run = Check(data.Root());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "input/DuplicateAction.json: action asset \"Dup\": map \"Gameplay\": duplicate action "
+            "name \"Fire\"\n"
+            "input/DuplicateMap.json: action asset: duplicate action map name \"UI\"\n"
+            "input/Newline.json: action asset: duplicate action map name \"A\\nB\"\n"
+            "input/NotJson.json: action asset is not valid JSON\n"
+            "input/UnknownPath.json: action asset: map \"Gameplay\", action \"Jump\", binding "
+            "\"b1\": unknown control path \"<Keyboard>/hyperspace\"\n"
+            "checked 1 scene, 0 templates and 6 action assets: 5 errors\n");
+}
+
 TEST(CheckCommand, AMissingDataFolderIsABadArgument) {
   TempData data;
   const CheckRun missing = Check(data.Root() / "nope");

@@ -31,6 +31,11 @@ class TempData {
   void Template(std::string_view name, std::string_view text) const {
     Write("templates", name, text);
   }
+  // An input action asset: `input/<name>.json`.
+  void InputAsset(std::string_view name, std::string_view text) const {
+    std::filesystem::create_directories(root_ / "input");
+    Write("input", name, text);
+  }
   [[nodiscard]] const std::filesystem::path& Root() const { return root_; }
 
  private:
