@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/level_event.h"
@@ -103,6 +104,43 @@ void BM_PrepareGenerated(benchmark::State& state) {
       static_cast<double>(std::filesystem::file_size(Data().root / "scenes" / "Generated.json"));
 }
 BENCHMARK(BM_PrepareGenerated)->Unit(benchmark::kMillisecond);
+
+// nlohmann-json's event parser over the same text with a handler that keeps nothing: what
+// reading the file costs with this library before the loader does anything with it.
+struct IgnoreEvents {
+  using json = nlohmann::json;
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+  std::size_t values = 0;
+  bool null() { return ++values, true; }
+  bool boolean(bool) { return ++values, true; }
+  bool number_integer(number_integer_t) { return ++values, true; }
+  bool number_unsigned(number_unsigned_t) { return ++values, true; }
+  bool number_float(number_float_t, const string_t&) { return ++values, true; }
+  bool string(string_t&) { return ++values, true; }
+  bool binary(binary_t&) { return ++values, true; }
+  bool start_object(std::size_t) { return ++values, true; }
+  bool key(string_t&) { return true; }
+  bool end_object() { return true; }
+  bool start_array(std::size_t) { return ++values, true; }
+  bool end_array() { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+};
+void BM_JsonEventsGenerated(benchmark::State& state) {
+  const std::string text = GeneratedScene();
+  for (auto _ : state) {
+    IgnoreEvents handler;
+    if (!nlohmann::json::sax_parse(text, &handler)) state.SkipWithError("not JSON");
+    benchmark::DoNotOptimize(handler.values);
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_JsonEventsGenerated)->Unit(benchmark::kMillisecond);
 
 // Creating the objects, components and fields from the checked data, then waking them.
 void BM_InstantiateGenerated(benchmark::State& state) {
