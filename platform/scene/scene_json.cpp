@@ -10,8 +10,8 @@ namespace platform::scene_detail {
 
 using json = nlohmann::json;
 
-// nlohmann-json's event interface filling a JsonTree. Containers are open on a stack; an
-// object's members gather on top of `open_` and move to the member table, sorted, when it
+// nlohmann-json's event interface filling a JsonTree. Open containers are on a stack; an
+// object's members gather on top of `pending_` and move to the member table, sorted, when it
 // closes.
 class JsonReader {
  public:
@@ -49,7 +49,10 @@ class JsonReader {
     n.size = static_cast<std::uint32_t>(s.size());
     return true;
   }
-  bool binary(binary_t& /*bytes*/) { return false; }  // not produced by JSON text
+  bool binary(binary_t& /*bytes*/) {  // not produced by JSON text
+    error_ = "binary data is not JSON";
+    return false;
+  }
 
   bool start_object(std::size_t /*size*/) {
     Open(JsonValue::Kind::Object);
