@@ -102,16 +102,17 @@ struct SceneLoader::Impl final : scene_detail::TemplateProvider {
   std::unordered_map<std::string, std::shared_ptr<const FilePlan>> templates;
   std::vector<std::string> inProgress;     // templates being checked, outermost first
   std::unordered_set<std::string> failed;  // templates already reported in this check
+  int open = 0;                            // files being checked: the outermost and those it uses
 
   std::shared_ptr<const FilePlan> Template(const std::string& name,
                                            std::vector<std::string>& errors) override {
     return Load(true, name, errors);
   }
+  [[nodiscard]] int Level() const override { return open - 1; }
 
   std::shared_ptr<const FilePlan> Load(bool isTemplate, const std::string& name,
                                        std::vector<std::string>& errors) {
-    const bool outermost = inProgress.empty();
-    if (outermost) failed.clear();
+    if (open == 0) failed.clear();
     const std::string folder = isTemplate ? "templates" : "scenes";
     const std::string label = fmt::format("{}/{}.json", folder, name);
     if (!IsPlainName(name)) {
@@ -139,7 +140,9 @@ struct SceneLoader::Impl final : scene_detail::TemplateProvider {
       return nullptr;
     }
     if (isTemplate) inProgress.push_back(name);
+    ++open;
     auto plan = scene_detail::CheckFile(name, label, text, isTemplate, *this, errors);
+    --open;
     if (isTemplate) inProgress.pop_back();
     if (!plan) {
       if (isTemplate) failed.insert(name);
@@ -224,7 +227,9 @@ std::vector<std::string> SceneLoader::CheckTemplate(std::string_view name) {
 ObjectBuilder SceneLoader::PrepareText(std::string file, std::string_view text,
                                        std::vector<std::string>& errors) {
   impl_->failed.clear();
+  ++impl_->open;
   auto plan = scene_detail::CheckFile(file, file, text, false, *impl_, errors);
+  --impl_->open;
   if (!plan) return {};
   return BuilderFor(std::move(plan));
 }

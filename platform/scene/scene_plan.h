@@ -76,6 +76,10 @@ struct FilePlan {
   std::vector<RefSlot> refs;        // see FieldPlan
   std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> ids;
   bool isTemplate = false;
+  // Template levels inside this file: 0 without instances, else one more than the deepest
+  // template it instantiates. Bounded, so building and describing a plan recurse a bounded
+  // number of times however the plans were cached.
+  int nesting = 0;
 };
 
 // Reads and checks one file. Templates it instantiates are obtained through `templates`
@@ -85,6 +89,9 @@ class TemplateProvider {
   virtual ~TemplateProvider() = default;
   virtual std::shared_ptr<const FilePlan> Template(const std::string& name,
                                                    std::vector<std::string>& errors) = 0;
+  // Template levels between the outermost file being checked and the file being checked now
+  // (0 while checking the outermost file itself).
+  [[nodiscard]] virtual int Level() const = 0;
 };
 std::shared_ptr<const FilePlan> CheckFile(std::string name, std::string file, std::string_view text,
                                           bool isTemplate, TemplateProvider& templates,

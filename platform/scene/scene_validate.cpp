@@ -1,6 +1,7 @@
 // Reading and checking scene and template files: every problem becomes one error line
 // "file: object <id>: field <name>: what"; nothing is built from a file with problems.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,9 @@
 namespace platform::scene_detail {
 namespace {
 
-constexpr int kMaxDepth = 64;  // object nesting; deeper data is refused, not recursed into
+// Object nesting in a file, and template nesting from a file down; deeper data is refused,
+// not recursed into.
+constexpr int kMaxDepth = 64;
 
 struct LayerName {
   std::string_view name;
@@ -902,6 +905,16 @@ class FileChecker {
         return;
       }
       const std::string templateName(templateValue->Text());
+      const auto tooDeep = [&] {
+        ObjectError(id, fmt::format("field template: template \"{}\" would nest templates more "
+                                    "than {} deep",
+                                    templateName, kMaxDepth));
+      };
+      // Refused before the template is read: checking it would recurse once more.
+      if (templates_.Level() + 1 > kMaxDepth) {
+        tooDeep();
+        return;
+      }
       std::vector<std::string> nested;
       auto instance = templates_.Template(templateName, nested);
       if (!instance) {
@@ -911,6 +924,12 @@ class FileChecker {
           errors_.push_back(std::move(line));
         return;
       }
+      // A template checked and kept earlier carries its own levels.
+      if (instance->nesting + 1 > kMaxDepth) {
+        tooDeep();
+        return;
+      }
+      plan_.nesting = std::max(plan_.nesting, instance->nesting + 1);
       o().instance = std::move(instance);
       if (!o().name.empty() || name) return;
       o().name = o().instance->objects.empty() ? id : o().instance->objects.front().name;

@@ -502,6 +502,62 @@ TEST_F(LoaderFixture, DeeplyNestedDataIsRefusedWithoutWalkingIntoIt) {
           "scenes/DeepValue.json: object a: field LdProbe.label: expected text, got a list"}));
 }
 
+// A chain of templates T0 -> T1 -> ... -> T<kChain-1>, each instantiating the next.
+TEST_F(LoaderFixture, TemplatesNestedMoreThan64DeepAreRefusedWithoutRecursingIntoThem) {
+  constexpr int kChain = 10000;  // enough to overflow the stack if checking recursed all the way
+  const auto t = [](int i) { return "T" + std::to_string(i); };
+  for (int i = 0; i < kChain; ++i) {
+    data.Template(t(i), i + 1 < kChain ? R"({"objects": [{"id": "t)" + std::to_string(i) +
+                                             R"(", "template": ")" + t(i + 1) + R"("}]})"
+                                       : R"({"objects": [{"id": "leaf", "name": "Leaf"}]})");
+  }
+  const auto scene = [&](const std::string& name, int first) {
+    data.Scene(name, R"({"objects": [{"id": "top", "template": ")" + t(first) + R"("}]})");
+  };
+  const auto tooDeep = [&](const std::string& file, const std::string& id, int next) {
+    return file + ": object " + id + ": field template: template \"" + t(next) +
+           "\" would nest templates more than 64 deep";
+  };
+
+  // The whole chain: refused at the 64th level, in both check and play.
+  scene("Deep", 0);
+  const auto errors = Errors(loader, "Deep");
+  ASSERT_EQ(errors.size(), 65u) << testing::PrintToString(errors);
+  EXPECT_EQ(errors.front(),
+            "scenes/Deep.json: object top: field template: template \"T0\" cannot be used");
+  EXPECT_EQ(errors[63],
+            "templates/T62.json: object t62: field template: template \"T63\" cannot be used");
+  EXPECT_EQ(errors.back(), tooDeep("templates/T63.json", "t63", 64));
+  EXPECT_FALSE(h.engine.LoadSceneNow("Deep"));
+  EXPECT_FALSE(loader.CheckTemplate(t(0)).empty());
+
+  // 64 levels are allowed; 65 are not.
+  scene("Deepest", kChain - 64);
+  EXPECT_TRUE(Errors(loader, "Deepest").empty())
+      << testing::PrintToString(Errors(loader, "Deepest"));
+  ASSERT_TRUE(h.engine.LoadSceneNow("Deepest")) << testing::PrintToString(h.log.Lines());
+  EXPECT_NE(Find("Leaf"), nullptr);
+  loader.ClearCache();
+  scene("OneTooDeep", kChain - 65);
+  EXPECT_EQ(Errors(loader, "OneTooDeep").back(),
+            tooDeep("templates/" + t(kChain - 2) + ".json", "t" + std::to_string(kChain - 2),
+                    kChain - 1));
+
+  // Checked from the bottom up (as `duckhouse check`, going in name order, does when the names
+  // sort that way), each sound template is kept: the levels inside kept templates count too.
+  loader.ClearCache();
+  for (int i = kChain - 1; i >= kChain - 65; --i)
+    ASSERT_TRUE(loader.CheckTemplate(t(i)).empty()) << i;
+  EXPECT_EQ(loader.CheckTemplate(t(kChain - 66)),
+            std::vector<std::string>{tooDeep("templates/" + t(kChain - 66) + ".json",
+                                             "t" + std::to_string(kChain - 66), kChain - 65)});
+  scene("Kept", kChain - 65);
+  EXPECT_EQ(Errors(loader, "Kept"),
+            std::vector<std::string>{tooDeep("scenes/Kept.json", "top", kChain - 65)});
+  for (int i = kChain - 67; i >= 0; i -= 97)
+    EXPECT_FALSE(loader.CheckTemplate(t(i)).empty()) << i;
+}
+
 TEST_F(LoaderFixture, ASceneWithErrorsDoesNotLoadAndTheLoadedSceneStays) {
   data.Scene(
       "Good",
