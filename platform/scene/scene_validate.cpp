@@ -373,7 +373,7 @@ class Converter {
       const std::string_view methodName = method->Text();
       std::optional<Value> argument;
       if (arg) {
-        const MemberInfo* m = targetType->FindMember(methodName);
+        const MemberInfo* m = FindCallMember(*targetType, methodName);  // static ones too
         const TypeInfo* param = nullptr;
         if (m && m->IsMethod() && m->Parameters().size() == 1) param = m->Parameters()[0];
         if (m && (m->IsField() || m->IsProperty())) param = m->ValueType();

@@ -51,6 +51,10 @@ class LdProbe : public platform::Component {
   void Ping() { calls.push_back("Ping"); }
   void Shout(const std::string& s) { calls.push_back("Shout " + s); }
   void Level(float v) { calls.push_back("Level " + std::to_string(v)); }
+  // Process-wide, like the game's state switches bound to buttons.
+  static inline std::vector<std::string> staticCalls;
+  static void Reset() { staticCalls.push_back("Reset"); }
+  static void Raise(int by) { staticCalls.push_back("Raise " + std::to_string(by)); }
 };
 
 class LdPlain : public platform::Component {
@@ -74,7 +78,7 @@ class LdLinks : public platform::Component {
 DH_ENUM(LdHue, Yellow, Red, Violet)
 DH_TYPE(LdLine, who, times)
 DH_COMPONENT(LdProbe, platform::Component, flag, count, speed, label, hue, size, offset, tint, area,
-             lines, steps, script, target, other, OnFire, OnLevel, Ping, Shout, Level)
+             lines, steps, script, target, other, OnFire, OnLevel, Ping, Shout, Level, Reset, Raise)
 DH_COMPONENT(LdPlain, platform::Component, n)
 DH_TYPE(LdLink, to, weight)
 DH_COMPONENT(LdLinks, platform::Component, chain, named, links, OnPing)
@@ -348,6 +352,19 @@ TEST_F(LoaderFixture, ScenesPlaceTemplateInstancesWithOverridesAndReferToThem) {
                    }));
 }
 
+TEST_F(LoaderFixture, LevelBoundCallsReachStaticMethodsWithOrWithoutAnArgument) {
+  data.Scene("Static", R"({"objects": [{"id": "p", "components": [{"type": "LdProbe", "fields": {
+    "OnFire": [{"target": {"ref": "p", "component": "LdProbe"}, "method": "Raise", "arg": 3},
+               {"target": {"ref": "p", "component": "LdProbe"}, "method": "Reset"}],
+    "OnLevel": [{"target": {"ref": "p", "component": "LdProbe"}, "method": "Raise", "arg": 7}]}}]}]})");
+  ASSERT_TRUE(h.engine.LoadSceneNow("Static")) << testing::PrintToString(h.log.Lines());
+  LdProbe::staticCalls.clear();
+  auto* probe = Find("p")->GetComponent<LdProbe>();
+  probe->OnFire.Invoke();
+  probe->OnLevel.Invoke(0.5f);  // the fixed argument wins over the event's own
+  EXPECT_EQ(LdProbe::staticCalls, (std::vector<std::string>{"Raise 3", "Reset", "Raise 7"}));
+}
+
 struct BadScene {
   const char* what;
   std::string text;
@@ -422,6 +439,13 @@ TEST_F(LoaderFixture, BadDataIsReportedLineByLineNamingFileObjectAndField) {
       {"argument kind",
        Obj(R"({"OnFire": [{"target": {"ref": "a", "component": "LdProbe"}, "method": "Shout", "arg": 3}]})"),
        {f + "object a: field LdProbe.OnFire[0].arg: expected text, got an integer"}},
+      {"static method argument kind",
+       Obj(R"({"OnFire": [{"target": {"ref": "a", "component": "LdProbe"}, "method": "Raise", "arg": "x"}]})"),
+       {f + "object a: field LdProbe.OnFire[0].arg: expected an integer (int), got text"}},
+      {"static method without its argument",
+       Obj(R"({"OnFire": [{"target": {"ref": "a", "component": "LdProbe"}, "method": "Raise"}]})"),
+       {f + "object a: field LdProbe.OnFire[0]: LdProbe.Raise takes one argument (int): give "
+            "\"arg\""}},
       {"missing argument",
        Obj(R"({"OnFire": [{"target": {"ref": "a", "component": "LdProbe"}, "method": "Shout"}]})"),
        {f + "object a: field LdProbe.OnFire[0]: LdProbe.Shout takes one argument (string): give "
