@@ -71,7 +71,13 @@ class JsonReader {
     node.offset = static_cast<std::uint32_t>(tree_.members_.size());
     for (auto it = first; it != pending_.end(); ++it) {
       const auto next = it + 1;
-      if (next != pending_.end() && Key(*next) == Key(*it)) continue;
+      if (next != pending_.end() && Key(*next) == Key(*it)) {
+        // Once per key, however many times it is written.
+        if (it == first || Key(*(it - 1)) != Key(*it)) {
+          tree_.repeated_.push_back({it->keyOffset, it->keySize, c.node});
+        }
+        continue;
+      }
       tree_.members_.push_back(*it);
     }
     node.size = static_cast<std::uint32_t>(tree_.members_.size()) - node.offset;
@@ -110,8 +116,8 @@ class JsonReader {
     std::uint32_t firstMember;  // objects: where their members start in `pending_`
   };
 
-  // Stable, so that of a repeated key the last one written comes last. Objects in scene
-  // files have a handful of keys: insertion sort, with std::stable_sort for large ones.
+  // Stable, so that of a repeated key the last one written comes last (and is kept). Objects in
+  // scene files have a handful of keys: insertion sort, with std::stable_sort for large ones.
   void SortByKey(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) const {
     const auto less = [this](const Entry& a, const Entry& b) { return Key(a) < Key(b); };
     if (last - first > 16) {
@@ -172,6 +178,7 @@ class JsonReader {
 bool JsonTree::Parse(std::string_view text, std::string& error) {
   nodes_.clear();
   members_.clear();
+  repeated_.clear();
   text_.clear();
   // Indices are 32-bit: every value takes at least one character of the text.
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
@@ -189,6 +196,16 @@ bool JsonTree::Parse(std::string_view text, std::string& error) {
     return false;
   }
   return true;
+}
+
+std::vector<JsonTree::RepeatedKey> JsonTree::RepeatedKeys() const {
+  std::vector<RepeatedKey> out;
+  out.reserve(repeated_.size());
+  for (const MemberEntry& e : repeated_) {
+    out.push_back(
+        {JsonValue(*this, e.value), std::string_view(text_).substr(e.keyOffset, e.keySize)});
+  }
+  return out;
 }
 
 JsonValue::Kind JsonValue::GetKind() const {

@@ -2,9 +2,10 @@
 
 // A scene or template file parsed for checking: every JSON value in one flat array, all text in
 // one buffer, so reading a large file costs a few allocations and dropping it costs nothing
-// per value. Objects list their members sorted by key, a repeated key keeping its last value;
-// checking therefore reports a file's problems in the same order whatever order its keys are
-// written in. Not for use outside platform/scene.
+// per value. Objects list their members sorted by key, so checking reports a file's problems in
+// the same order whatever order its keys are written in. A key written more than once in one
+// object is listed in RepeatedKeys() (the object keeps its last value, for reading on), so
+// that the file can be refused. Not for use outside platform/scene.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,8 @@ class JsonValue {
   bool operator==(const JsonValue& other) const = default;
   // Whether `other` is this value or lies inside it.
   [[nodiscard]] bool Encloses(const JsonValue& other) const;
+  // Whether this value starts before `other` in the text (values of one tree).
+  [[nodiscard]] bool Before(const JsonValue& other) const { return index_ < other.index_; }
 
  private:
   const JsonTree* tree_;
@@ -136,6 +139,14 @@ class JsonTree {
   // The document's top value; only after a successful Parse.
   [[nodiscard]] JsonValue Root() const { return {*this, 0}; }
 
+  // A key written more than once in one object, listed once per object and key.
+  struct RepeatedKey {
+    JsonValue object;
+    std::string_view key;
+  };
+  // In the order the objects end in the text, each object's keys sorted.
+  [[nodiscard]] std::vector<RepeatedKey> RepeatedKeys() const;
+
  private:
   friend class JsonValue;
   friend class JsonReader;
@@ -161,6 +172,7 @@ class JsonTree {
 
   std::vector<Node> nodes_;
   std::vector<MemberEntry> members_;
+  std::vector<MemberEntry> repeated_;  // value: the object's node index
   std::string text_;
 };
 

@@ -263,20 +263,38 @@ TEST_F(LoaderFixture, HandlesInsideListsMapsAndStructsPointAtTheObjectsTheyName)
   EXPECT_EQ(inner->chain[2].Get(), pair);
 }
 
-TEST_F(LoaderFixture, ARepeatedKeyKeepsItsLastValueAndKeyOrderDoesNotChangeTheReport) {
+TEST_F(LoaderFixture, ARepeatedKeyIsAnErrorAndKeyOrderDoesNotChangeTheReport) {
   data.Scene("Twice", R"({"objects": [
     {"id": "p", "components": [{"type": "LdProbe", "fields": {"count": 1, "label": "x", "count": 2}}]}
   ]})");
-  ASSERT_TRUE(h.engine.LoadSceneNow("Twice")) << testing::PrintToString(h.log.Lines());
-  EXPECT_EQ(Find("p")->GetComponent<LdProbe>()->count, 2);
+  const int awakeBefore = LdProbe::awakened;
+  EXPECT_FALSE(h.engine.LoadSceneNow("Twice"));
+  EXPECT_EQ(LdProbe::awakened, awakeBefore);
+  EXPECT_TRUE(h.log.Contains(platform::LogLevel::Error,
+                             "scenes/Twice.json: object p: components[0].fields: duplicate key "
+                             "\"count\""));
+
+  // Deep inside a value: found without recursing, the way down cut short.
+  const std::string open(100000, '['), close(100000, ']');
+  data.Scene("DeepTwice", R"({"objects": [{"id": "a", "components": [{"type": "LdProbe",
+      "fields": {"label": )" + open +
+                              R"({"x": 1, "x": 2})" + close + "}}]}]}");
+  const auto deepErrors = Errors(loader, "DeepTwice");
+  ASSERT_EQ(deepErrors.size(), 2u) << testing::PrintToString(deepErrors);
+  EXPECT_EQ(deepErrors[0],
+            "scenes/DeepTwice.json: object a: field LdProbe.label: expected text, got a list");
+  std::string cut = "components[0].fields.label";
+  for (int i = 0; i < 60; ++i)
+    cut += "[0]";
+  EXPECT_EQ(deepErrors[1], "scenes/DeepTwice.json: object a: " + cut + ": duplicate key \"x\"");
 
   // The same problems written in two orders give the same lines in the same order.
   data.Scene("Order1", R"({"objects": [{"id": "a", "zz": 1, "components": [{"type": "LdProbe",
-      "fields": {"speed": "x", "count": "y", "OnFire": 3}}], "aa": 2}]})");
-  data.Scene("Order2", R"({"objects": [{"aa": 2, "components": [{"fields": {"OnFire": 3,
-      "count": "y", "speed": "x"}, "type": "LdProbe"}], "id": "a", "zz": 1}]})");
+      "fields": {"speed": "x", "count": "y", "OnFire": 3, "speed": "x"}}], "aa": 2, "zz": 1}]})");
+  data.Scene("Order2", R"({"objects": [{"aa": 2, "zz": 1, "components": [{"fields": {"OnFire": 3,
+      "speed": "x", "count": "y", "speed": "x"}, "type": "LdProbe"}], "id": "a", "zz": 1}]})");
   const auto first = Errors(loader, "Order1");
-  ASSERT_EQ(first.size(), 5u) << testing::PrintToString(first);
+  ASSERT_EQ(first.size(), 7u) << testing::PrintToString(first);
   std::vector<std::string> second = Errors(loader, "Order2");
   for (auto& line : second)
     line.replace(line.find("Order2"), 6, "Order1");
@@ -380,6 +398,7 @@ TEST_F(LoaderFixture, BadDataIsReportedLineByLineNamingFileObjectAndField) {
   data.Template("A", R"({"objects": [{"id": "a", "template": "B"}]})");
   data.Template("B", R"({"objects": [{"id": "b", "children": [{"id": "c", "template": "A"}]}]})");
   data.Template("Two", R"({"objects": [{"id": "x"}, {"id": "y"}]})");
+  data.Template("Dup", R"({"objects": [{"id": "d", "tag": "x", "tag": "y"}]})");
   const std::string f = "scenes/Bad.json: ";
   const BadScene cases[] = {
       {"truncated",
@@ -482,6 +501,30 @@ TEST_F(LoaderFixture, BadDataIsReportedLineByLineNamingFileObjectAndField) {
         "templates/A.json: object a: field template: template \"B\" cannot be used",
         "templates/B.json: object c: field template: template \"A\" cannot be used",
         "templates/A.json: template cycle: A -> B -> A"}},
+      {"a repeated key: what its dropped value holds is not reported",
+       R"({"objects": [
+         {"id": "a", "id": "b", "active": true, "active": false, "active": true},
+         {"id": "c", "transform": {"position": [1, 2, 3], "scale": [1, 1, 1], "position": [0, 0, 0]},
+          "children": [{"id": "d", "name": "x", "name": "y"}]},
+         {"id": "e", "components": [{"type": "LdProbe", "fields": {"OnFire": [
+           {"target": {"ref": "e", "ref": "e", "component": "LdProbe"}, "method": "Ping"}]}}]}],
+        "objects": []})",
+       {f + "duplicate key \"objects\""}},
+      {"repeated keys in the objects",
+       R"({"objects": [
+         {"id": "a", "id": "b", "active": true, "active": false, "active": true},
+         {"id": "c", "transform": {"position": [1, 2, 3], "scale": [1, 1, 1], "position": [0, 0, 0]},
+          "children": [{"id": "d", "name": "x", "name": "y"}]},
+         {"id": "e", "components": [{"type": "LdProbe", "fields": {"OnFire": [
+           {"target": {"ref": "e", "ref": "e", "component": "LdProbe"}, "method": "Ping"}]}}]}]})",
+       {f + "object b: duplicate key \"active\"", f + "object b: duplicate key \"id\"",
+        f + "object c: transform: duplicate key \"position\"",
+        f + "object d: duplicate key \"name\"",
+        f + "object e: components[0].fields.OnFire[0].target: duplicate key \"ref\""}},
+      {"a repeated key in a template",
+       R"({"objects": [{"id": "a", "template": "Dup"}]})",
+       {f + "object a: field template: template \"Dup\" cannot be used",
+        "templates/Dup.json: object d: duplicate key \"tag\""}},
       {"template with two roots",
        R"({"objects": [{"id": "a", "template": "Two"}]})",
        {f + "object a: field template: template \"Two\" cannot be used",
