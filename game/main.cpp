@@ -68,7 +68,8 @@ int Main(int argc, char** argv) {
   playCmd->add_flag("--quiet", play.quiet, "No log on the console");
 
   std::string checkData;
-  CLI::App* checkCmd = app.add_subcommand("check", "Validate every scene and template");
+  CLI::App* checkCmd = app.add_subcommand(
+      "check", "Validate every scene, template and input action asset (input/) of the data folder");
   checkCmd->add_option("--data", checkData, "Data folder (default: the build's data folder)");
 
   PrefsCommandArgs prefsArgs;

@@ -68,6 +68,10 @@ TEST_F(CommandLineTest, HelpIsNotAnError) {
   EXPECT_THAT(result.out, HasSubstr("play"));
   EXPECT_THAT(result.out, HasSubstr("check"));
   EXPECT_THAT(result.out, HasSubstr("prefs"));
+  // `check --help` names everything the check covers.
+  const ProcessResult check = Run({"check", "--help"});
+  EXPECT_EQ(check.exitCode, 0);
+  EXPECT_THAT(check.out, HasSubstr("every scene, template and input action asset"));
 }
 
 TEST_F(CommandLineTest, NoVerbMeansPlayWithTheDefaultStore) {
