@@ -8,23 +8,12 @@
 
 #include <fmt/format.h>
 
+#include "game/escape.h"
+#include "platform/engine/resources.h"
 #include "platform/input/input_system.h"
 #include "platform/scene/scene_loader.h"
 
 namespace {
-
-// The *.json files of `dir` by name without the extension, sorted; none when it is absent.
-std::vector<std::string> JsonFiles(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(dir, ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const auto& p = it->path();
-    if (p.extension() == ".json" && it->is_regular_file(ec)) names.push_back(p.stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Loads every action asset of `<dataDir>/input` as the game does (through the input system's
 // LoadAsset) and adds one line per asset that does not load, labelled "input/<Name>.json"
@@ -32,7 +21,7 @@ std::vector<std::string> JsonFiles(const std::filesystem::path& dir) {
 std::size_t CheckInputAssets(const std::filesystem::path& dataDir,
                              std::vector<std::string>& errors) {
   const std::filesystem::path dir = dataDir / "input";
-  const auto names = JsonFiles(dir);
+  const auto names = platform::FileStems(dir, ".json");
   platform::InputSystem system(nullptr, dir);
   for (const auto& name : names) {
     const platform::AssetLoadResult result = system.LoadAsset(name);
@@ -44,28 +33,6 @@ std::size_t CheckInputAssets(const std::filesystem::path& dataDir,
     errors.push_back(fmt::format("{}: {}", label, why));
   }
   return names.size();
-}
-
-// Problem lines quote names from the data; a control character in one must not break the
-// one-problem-per-line output.
-std::string OneLine(const std::string& line) {
-  std::string out;
-  out.reserve(line.size());
-  for (const char c : line) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (u < 0x20 || u == 0x7f) {
-      out += fmt::format("\\x{:02x}", u);
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 std::string Count(std::size_t n, std::string_view what) {
@@ -107,7 +74,8 @@ int RunCheckCommand(const std::filesystem::path& dataDir, std::ostream& out) {
   add(std::move(inputErrors));
 
   for (const auto& line : lines)
-    out << OneLine(line) << '\n';
+    // Problem lines quote names from the data: one problem stays on one line.
+    out << duckhouse::EscapeControlCharacters(line) << '\n';
   const std::string checked =
       assets == 0 ? fmt::format("checked {} and {}", Count(scenes.size(), "scene"),
                                 Count(templates.size(), "template"))

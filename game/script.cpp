@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "game/escape.h"
 #include "game/script_steps.h"
 
 namespace duckhouse {
@@ -102,22 +103,7 @@ struct StepTime {
 // An error message as printed, one per line: control characters that the script's texts
 // brought in are escaped, and a message grown long by a long name keeps its head and tail.
 std::string OneLine(std::string_view message) {
-  std::string out;
-  out.reserve(message.size());
-  for (const char c : message) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (u < 0x20 || u == 0x7f) {
-      out += fmt::format("\\u{:04x}", u);
-    } else {
-      out += c;
-    }
-  }
+  const std::string out = duckhouse::EscapeControlCharacters(message);
   constexpr std::size_t kKeep = 160;
   if (out.size() <= 2 * kKeep + 5) return out;
   // Cut between UTF-8 characters, never inside one.

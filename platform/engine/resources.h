@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -22,5 +23,9 @@ class Resources {
  private:
   std::filesystem::path dataDir_;
 };
+
+// The names, without the extension, of the regular files in `dir` that end in `extension`
+// (".json"), sorted; none when the folder is missing or unreadable.
+std::vector<std::string> FileStems(const std::filesystem::path& dir, std::string_view extension);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/log.h"
+#include "platform/engine/resources.h"
 #include "platform/reflect/registration.h"
 #include "platform/scene/rect_layout.h"
 #include "platform/scene/scene_plan.h"
@@ -72,18 +73,6 @@ bool ReadFile(const std::filesystem::path& path, std::string& text, std::string&
     return false;
   }
   return true;
-}
-
-std::vector<std::string> JsonNames(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(dir, ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const auto& p = it->path();
-    if (p.extension() == ".json" && it->is_regular_file(ec)) names.push_back(p.stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace
@@ -235,11 +224,11 @@ ObjectBuilder SceneLoader::PrepareText(std::string file, std::string_view text,
 }
 
 std::vector<std::string> SceneLoader::SceneNames() const {
-  return JsonNames(dataDir_ / "scenes");
+  return platform::FileStems(dataDir_ / "scenes", ".json");
 }
 
 std::vector<std::string> SceneLoader::TemplateNames() const {
-  return JsonNames(dataDir_ / "templates");
+  return platform::FileStems(dataDir_ / "templates", ".json");
 }
 
 void SceneLoader::ClearCache() {
