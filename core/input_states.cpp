@@ -4,6 +4,7 @@
 #include "platform/engine/object.h"
 #include "platform/input/actions.h"
 #include "platform/input/player_input.h"
+#include "platform/reflect/enum_names.h"
 #include "platform/reflect/registration.h"
 
 DH_ENUM(InputStates, None, UI, Gameplay, Cutscene, Dialogue, Tutorial, SubMenu, Loading, Credits,
@@ -18,31 +19,7 @@ platform::Ref<platform::PlayerInput> S_ControlsManager::playerInput;
 platform::Ref<platform::InputActionMap> S_ControlsManager::currentActionMap;
 
 std::string InputStateName(InputStates state) {
-  switch (state) {
-    case InputStates::None:
-      return "None";
-    case InputStates::UI:
-      return "UI";
-    case InputStates::Gameplay:
-      return "Gameplay";
-    case InputStates::Cutscene:
-      return "Cutscene";
-    case InputStates::Dialogue:
-      return "Dialogue";
-    case InputStates::Tutorial:
-      return "Tutorial";
-    case InputStates::SubMenu:
-      return "SubMenu";
-    case InputStates::Loading:
-      return "Loading";
-    case InputStates::Credits:
-      return "Credits";
-    case InputStates::TitleScreen:
-      return "TitleScreen";
-    case InputStates::Pause:
-      return "Pause";
-  }
-  return std::to_string(static_cast<std::int32_t>(state));
+  return platform::EnumName(state);
 }
 
 void S_GameState::SwitchActionMap(InputStates newState) {
