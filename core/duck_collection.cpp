@@ -73,13 +73,6 @@ void S_ID::OnDestroy() {
 
 // ---- S_Duck ----
 
-std::string_view S_Duck::ColorName(DuckColor color) {
-  static constexpr std::string_view kNames[kColorCount] = {"Yellow", "Red",   "Blue", "Green",
-                                                           "Purple", "Black", "White"};
-  const auto index = static_cast<std::int32_t>(color);
-  return index >= 0 && index < kColorCount ? kNames[index] : std::string_view();
-}
-
 const std::string& S_Duck::ID() const {
   if (const S_ID* id = duckID.Get()) return id->UniqueID();
   if (const S_ID* own = GetComponent<S_ID>()) return own->UniqueID();

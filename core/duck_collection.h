@@ -61,8 +61,6 @@ class S_Duck : public S_Interactible {
     White = 6,
   };
   static constexpr int kColorCount = 7;
-  // "Yellow" ... "White"; empty for a value outside the enumeration.
-  [[nodiscard]] static std::string_view ColorName(DuckColor color);
 
   // When unset, the S_ID on the duck's own object serves.
   platform::Ref<S_ID> duckID;

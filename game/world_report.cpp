@@ -13,6 +13,7 @@
 #include "game/runner_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
+#include "platform/reflect/enum_names.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ std::optional<ordered_json> WriteDucks(const duckhouse::ReportContext& context) 
     const auto color = static_cast<S_Duck::DuckColor>(c);
     const int total = counter->GetTotalCountByType(color);
     if (total == 0) continue;
-    byColor[std::string(S_Duck::ColorName(color))] = {
-        {"collected", counter->GetCollectedCountByType(color)}, {"total", total}};
+    byColor[platform::EnumName(color)] = {{"collected", counter->GetCollectedCountByType(color)},
+                                          {"total", total}};
   }
   ducks["byColor"] = std::move(byColor);
   ordered_json list = ordered_json::array();
@@ -61,7 +62,7 @@ std::optional<ordered_json> WriteDucks(const duckhouse::ReportContext& context) 
     const platform::Vec3 p = duck->GetObject().Position();
     list.push_back({{"id", duck->ID()},
                     {"name", duck->GetObject().Name()},
-                    {"color", S_Duck::ColorName(duck->duckColor)},
+                    {"color", platform::EnumName(duck->duckColor)},
                     {"position", {Rounded(p.x), Rounded(p.y), Rounded(p.z)}},
                     {"collected", duck->IsCollected()}});
   }
