@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/engine/log.h"
 #include "tests/platform/physics/physics_test_support.h"
@@ -103,6 +105,100 @@ TEST_F(QueriesTest, ClosestHitWinsAndRaysFromInsideDoNotHitTheirShape) {
   auto hit = physics.Raycast(Ray{Vec3(0), Vec3(0, 0, 1)});
   ASSERT_TRUE(hit.has_value());
   EXPECT_EQ(hit->object->Name(), "front");
+}
+
+// A long box turned 45 degrees about Y: the rays start inside its bounds but meet its face
+// only past the sphere and the small box. Behind the face, a turned box whose bounds begin
+// before the face does not win either.
+TEST_F(QueriesTest, ClosestHitIsFoundWhenNearerBoundsHoldAFartherSurface) {
+  Object& slab = MakeBox("slab", Vec3(6, 0, 14), Vec3(40, 4, 1));
+  slab.SetRotation(glm::angleAxis(glm::radians(45.0f), Vec3(0, 1, 0)));
+  struct Case {
+    Vec3 origin;
+    const char* expected;
+    float distance;
+  };
+  Object& sphere = h.Make("sphere");
+  sphere.SetPosition(Vec3(0, 0, 9));
+  sphere.AddComponent<SphereCollider>().radius = 1;
+  MakeBox("small box", Vec3(3, 0, 10));
+  Object& behind = MakeBox("behind", Vec3(-3, 0, 24), Vec3(1, 1, 4));
+  behind.SetRotation(glm::angleAxis(glm::radians(45.0f), Vec3(0, 1, 0)));
+  const Case cases[] = {
+      {Vec3(0, 0, 0), "sphere", 8},
+      {Vec3(3, 0, 0), "small box", 9.5f},
+      // The slab's face (x + z = 20 moved out by half its thickness) at z = 23 - 0.71;
+      // the box behind has bounds from z = 22.23 but its face at z = 23.29.
+      {Vec3(-3, 0, 0), "slab", 23 - std::sqrt(2.0f) / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    auto hit = physics.Raycast(Ray{c.origin, Vec3(0, 0, 1)});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object->Name(), c.expected);
+    EXPECT_NEAR(hit->distance, c.distance, 1e-2f);
+  }
+}
+
+// Many overlapping spheres against the exact ray-sphere answer: the nearest one is hit
+// wherever the ray starts and whatever order their bounds come in.
+TEST_F(QueriesTest, UnlimitedRaysThroughACrowdHitTheNearestSphere) {
+  struct Ball {
+    Vec3 center;
+    float radius;
+    Object* object;
+  };
+  std::vector<Ball> balls;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 60; ++i) {
+    Object& o = h.Make("ball " + std::to_string(i));
+    const Vec3 c(next() * 20 - 10, next() * 20 - 10, next() * 20 - 10);
+    const float r = 0.2f + next() * 2;
+    o.SetPosition(c);
+    o.AddComponent<SphereCollider>().radius = r;
+    balls.push_back({c, r, &o});
+  }
+  int hits = 0;
+  for (int i = 0; i < 600; ++i) {
+    const Vec3 origin(next() * 30 - 15, next() * 30 - 15, next() * 30 - 15);
+    const Vec3 dir = glm::normalize(Vec3(next() - 0.5f, next() - 0.5f, next() - 0.5f));
+    // The exact answer; ambiguous rays (two surfaces about as near) are left out.
+    float best = std::numeric_limits<float>::infinity(), second = best;
+    const Object* expected = nullptr;
+    bool nearSurface = false;
+    for (const Ball& b : balls) {
+      const Vec3 oc = origin - b.center;
+      const float along = glm::dot(oc, dir);
+      const float c = glm::dot(oc, oc) - b.radius * b.radius;
+      if (std::fabs(c) < 0.05f) nearSurface = true;  // too near a surface to call
+      const float disc = along * along - c;
+      if (c <= 0 || disc < 0 || along > 0) continue;
+      const float t = -along - std::sqrt(disc);
+      if (t < best) {
+        second = best;
+        best = t;
+        expected = b.object;
+      } else {
+        second = std::min(second, t);
+      }
+    }
+    if (nearSurface || second - best < 0.05f) continue;
+    SCOPED_TRACE(i);
+    auto hit = physics.Raycast(Ray{origin, dir});
+    if (!expected) {
+      EXPECT_FALSE(hit.has_value());
+      continue;
+    }
+    ++hits;
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object, expected);
+    EXPECT_NEAR(hit->distance, best, 2e-2f);
+  }
+  EXPECT_GT(hits, 50);  // the crowd is dense enough for the check to mean something
 }
 
 TEST_F(QueriesTest, HitObjectIsTheRigidBodysObject) {
