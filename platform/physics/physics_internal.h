@@ -45,13 +45,6 @@ enum RecordType : int { kColliderRecord = 1, kBodyRecord = 2 };
 
 struct BodyRecord;
 
-// A collision object a ray may hit, as the ray cast gathers them.
-struct RayCandidate {
-  float bound = 0;  // distance along the ray that no hit on the object comes before
-  int order = 0;    // the broadphase's visiting order, which settles exact ties
-  btCollisionObject* object = nullptr;
-};
-
 struct ColliderRecord {
   Collider* collider = nullptr;
   Object* object = nullptr;
@@ -115,9 +108,6 @@ struct PhysicsWorld::Impl {
 
   // Touching pairs at the end of the last step, as (lower id, higher id), sorted.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
-
-  // Scratch of the ray cast, kept to spare an allocation per ray.
-  std::vector<RayCandidate> rayCandidates;
 
   Impl();
 

@@ -617,8 +617,6 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   ColliderRecord* record = nullptr;
   btVector3 normal;
 
-  int accepted = 0;  // hits taken so far
-
   RayCallback(const PhysicsWorld::Impl* i, LayerMask l, bool t, const btVector3& o)
       : impl(i), layers(l), hitTriggers(t), origin(o) {}
 
@@ -645,93 +643,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = obj;
     record = rec;
-    ++accepted;
     normal = normalInWorld ? r.m_hitNormalLocal
                            : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     return r.m_hitFraction;
-  }
-};
-
-// Gathers what a segment may hit, each with a distance along the ray that no hit on it can
-// come before, skipping what the query filters out, colliders whose shape holds the ray's
-// origin (those are never hit from inside) and convex shapes Bullet's test is sure to miss.
-//
-// Bullet tests a ray against a convex shape by conservative advancement: the ray point only
-// moves forward, each time to where it meets a plane bounding the shape, and it stops once
-// an approximate distance is small, which may leave it well short of the surface on a
-// grazing ray, outside the shape's bounds. So the bound for a convex shape is where the ray
-// meets the first such plane, worked out as Bullet's first step does; a mesh's triangle test
-// is exact, so its bounds give its bound; a rigid body's parts are not bounded at all.
-struct RayCandidates final : btBroadphaseRayCallback {
-  const RayCallback* filter;
-  btVector3 origin;
-  btVector3 segment;  // from the origin to the end of the segment
-  float reach;
-  std::vector<RayCandidate>* out;
-  int order = 0;
-
-  RayCandidates(const RayCallback* f, const btVector3& from, const btVector3& to, float r,
-                std::vector<RayCandidate>* o)
-      : filter(f), origin(from), segment(to - from), reach(r), out(o) {
-    // Set up as btCollisionWorld::rayTest does, so the tree walk visits the same leaves.
-    btVector3 dir = to - from;
-    dir.normalize();
-    for (int axis = 0; axis < 3; ++axis) {
-      m_rayDirectionInverse[axis] =
-          dir[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[axis];
-      m_signs[axis] = m_rayDirectionInverse[axis] < 0 ? 1u : 0u;
-    }
-    m_lambda_max = dir.dot(to - from);
-  }
-
-  // The distance before which Bullet's convex test cannot hit, or a negative value when its
-  // first step already rules a hit out.
-  [[nodiscard]] float ConvexBound(const btConvexShape& shape, const btTransform& at) const {
-    const btVector3 far = at(shape.localGetSupportingVertex(segment * at.getBasis()));
-    const btVector3 v = origin - far;
-    if (!(v.length2() > btScalar(1e-4))) return 0;  // Bullet's test stops at once
-    const btVector3 support = at(shape.localGetSupportingVertex(v * at.getBasis()));
-    const btVector3 w = origin - support;
-    const float vw = v.dot(w), vr = v.dot(segment);
-    const float tolerance = 1e-4f * v.length();
-    if (!(vw > tolerance * w.length())) return 0;      // no step yet: no bound
-    if (vr > tolerance * segment.length()) return -1;  // moving away from the plane
-    if (!(vr < -tolerance * segment.length())) return 0;
-    return -vw / vr * reach * (1 - 1e-4f);
-  }
-
-  // Where the ray enters the leaf's bounds grown by `grow`, as a distance.
-  [[nodiscard]] float BoundsEntry(const btBroadphaseProxy* proxy, float grow) const {
-    const btDbvtVolume& box = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
-    const btVector3 extra = btVector3(grow, grow, grow) + (box.Maxs() - box.Mins()) * 1e-3f;
-    const btVector3 lo = box.Mins() - extra, hi = box.Maxs() + extra;
-    float entry = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-      const float t0 = (lo[axis] - origin[axis]) * m_rayDirectionInverse[axis];
-      const float t1 = (hi[axis] - origin[axis]) * m_rayDirectionInverse[axis];
-      entry = std::max(entry, std::min(t0, t1));
-    }
-    return entry;
-  }
-
-  bool process(const btBroadphaseProxy* proxy) override {
-    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    const int visit = order++;
-    if (!filter->needsCollision(obj->getBroadphaseHandle())) return true;
-    float bound = 0;
-    if (obj->getUserIndex() == kColliderRecord) {
-      const auto& rec = *static_cast<const ColliderRecord*>(obj->getUserPointer());
-      const btTransform& at = obj->getWorldTransform();
-      if (ContainsPoint(rec, at, origin)) return true;
-      if (rec.key.kind == Collider::Kind::Mesh) {
-        bound = BoundsEntry(proxy, 0.01f);
-      } else {
-        bound = ConvexBound(*static_cast<const btConvexShape*>(obj->getCollisionShape()), at);
-        if (bound < 0) return true;
-      }
-    }
-    out->push_back({bound, visit, obj});
-    return true;
   }
 };
 
@@ -795,45 +709,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
     reach = exit + 1.0f;
   }
   RayCallback callback(impl_.get(), layers, HitsTriggers(triggers, queriesHitTriggers), origin);
-  const btVector3 to = origin + dir * reach;
-  // The broadphase lists what the segment may hit, each with a distance no hit on it comes
-  // before; testing them nearest bound first lets the search stop at the first bound beyond
-  // the closest hit so far, where a plain rayTest tests every one. The shape tests are
-  // Bullet's own, on the same segment, so a hit is exactly what rayTest gives; ties go to
-  // the object rayTest would have reached first.
-  std::vector<RayCandidate>& candidates = impl_->rayCandidates;
-  candidates.clear();
-  RayCandidates gather(&callback, origin, to, reach, &candidates);
-  impl_->broadphase.rayTest(origin, to, gather);
-  std::sort(candidates.begin(), candidates.end(), [](const RayCandidate& a, const RayCandidate& b) {
-    return a.bound < b.bound || (a.bound == b.bound && a.order < b.order);
-  });
-  // Room for rounding in the bounds.
-  const float slack = 1e-5f * reach;
-  const btTransform fromTransform(btQuaternion::getIdentity(), origin);
-  const btTransform toTransform(btQuaternion::getIdentity(), to);
-  int bestOrder = 0;
-  for (const RayCandidate& candidate : candidates) {
-    const float best = callback.m_closestHitFraction;
-    if (callback.record) {
-      if (candidate.bound > best * reach + slack) break;
-      // An equal hit wins only over one rayTest would have reached later.
-      if (candidate.order < bestOrder) {
-        callback.m_closestHitFraction = std::nextafter(best, 2.0f);
-      } else if (best == 0) {
-        continue;
-      }
-    }
-    const int accepted = callback.accepted;
-    btCollisionWorld::rayTestSingle(fromTransform, toTransform, candidate.object,
-                                    candidate.object->getCollisionShape(),
-                                    candidate.object->getWorldTransform(), callback);
-    if (callback.accepted != accepted) {
-      bestOrder = candidate.order;
-    } else {
-      callback.m_closestHitFraction = best;
-    }
-  }
+  impl_->world.rayTest(origin, origin + dir * reach, callback);
   if (!callback.record) return std::nullopt;
   ColliderRecord& rec = *callback.record;
   RaycastHit hit;
