@@ -6,6 +6,7 @@
 
 #include "game/check_command.h"
 #include "platform/reflect/registration.h"
+#include "tests/game/check_run.h"
 #include "tests/platform/scene/scene_fixture.h"
 
 class CkCounter : public platform::Component {
@@ -15,17 +16,6 @@ class CkCounter : public platform::Component {
 DH_COMPONENT(CkCounter, platform::Component, count)
 
 namespace {
-
-struct CheckRun {
-  int status;
-  std::string out;
-};
-
-CheckRun Check(const std::filesystem::path& dir) {
-  std::ostringstream out;
-  const int status = RunCheckCommand(dir, out);
-  return {status, out.str()};
-}
 
 TEST(CheckCommand, SoundDataPassesWithASummary) {
   TempData data;

@@ -7,20 +7,10 @@
 #include <string>
 
 #include "game/check_command.h"
+#include "tests/game/check_run.h"
 #include "tests/platform/scene/scene_fixture.h"
 
 namespace {
-
-struct CheckRun {
-  int status;
-  std::string out;
-};
-
-CheckRun Check(const std::filesystem::path& dir) {
-  std::ostringstream out;
-  const int status = RunCheckCommand(dir, out);
-  return {status, out.str()};
-}
 
 TEST(UniqueIdCheck, NamesEveryObjectWithNoOrSharedId) {
   TempData data;
