@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "game/escape.h"
+#include "game/translation_check.h"
 #include "platform/engine/resources.h"
 #include "platform/input/input_system.h"
 #include "platform/scene/scene_loader.h"
@@ -72,6 +73,7 @@ int RunCheckCommand(const std::filesystem::path& dataDir, std::ostream& out) {
   std::vector<std::string> inputErrors;
   const std::size_t assets = CheckInputAssets(dataDir, inputErrors);
   add(std::move(inputErrors));
+  add(CheckTranslation(dataDir, loader));
 
   for (const auto& line : lines)
     // Problem lines quote names from the data: one problem stays on one line.

@@ -1,7 +1,7 @@
 // The `duckhouse` executable: the command line and the verbs behind it.
 //
 //   duckhouse [play] [--headless] [--script FILE] [--frames N] [--frame-time S] [--prefs PATH]
-//                    [--data DIR] [--report FILE] [--log FILE] [--quiet]
+//                    [--data DIR] [--report FILE] [--log FILE] [--quiet] [--language zh|en]
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
 //                   [--prefs PATH]
@@ -66,6 +66,11 @@ int Main(int argc, char** argv) {
   playCmd->add_option("--report", report, "Write the run report (JSON) to this file");
   playCmd->add_option("--log", log, "Write the log to this file");
   playCmd->add_flag("--quiet", play.quiet, "No log on the console");
+  playCmd
+      ->add_option("--language", play.language,
+                   "zh plays in Simplified Chinese from the translation table (the default); en "
+                   "plays untranslated")
+      ->check(CLI::IsMember({"zh", "en"}));
 
   std::string checkData;
   CLI::App* checkCmd = app.add_subcommand(

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 namespace duckhouse {
 
@@ -46,6 +47,7 @@ struct PlayOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> log;
   bool quiet = false;
+  std::string language = "zh";  // "en" plays untranslated
 };
 
 // Runs `duckhouse play`. The console log goes to `out` unless `quiet`; what is wrong with the

@@ -1,8 +1,10 @@
 #include "translation/translator_manager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
@@ -77,8 +79,12 @@ void FailSetup(std::string message) {
 }
 
 [[maybe_unused]] const bool initHook = [] {
+  // A data folder without packaged resources (a stripped-down one, as tests use) plays
+  // untranslated without a word; one that has them but lacks the table says so.
   platform::StartupHooks::Add("TranslatorManager.Init", [](platform::Engine& engine) {
-    if (const auto* resources = engine.Service<platform::Resources>()) {
+    const auto* resources = engine.Service<platform::Resources>();
+    std::error_code ec;
+    if (resources && std::filesystem::is_directory(resources->DataDir() / "resources", ec)) {
       TranslatorManager::Init(*resources);
     }
   });

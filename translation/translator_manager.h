@@ -17,8 +17,9 @@ class Resources;
 // component types and members hold translatable texts, and the lookup map loaded from the
 // packaged table "translation" (translation/translator_entry.h gives its format).
 //
-// Start-up (a start-up hook, before the first scene loads) calls Init: set-up, then the
-// table is loaded and the marked static texts are rewritten in place. Scene texts are
+// Start-up (a start-up hook, before the first scene loads) calls Init with the engine's
+// Resources service, when its data folder has a resources folder: set-up, then the table is
+// loaded and the marked static texts are rewritten in place. Scene texts are
 // rewritten later by the Translator component. Main thread only.
 //
 // Set-up reads the configuration resource "translator_config.json": a JSON object whose
