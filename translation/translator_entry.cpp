@@ -1,37 +1,10 @@
 #include "translation/translator_entry.h"
 
-#include <array>
 #include <cstring>
 
 #include <fmt/format.h>
 
 #include "translation/white_space.h"
-
-namespace {
-
-// The first two non-empty pieces of a line between commas, and how many there are in all.
-struct Pieces {
-  std::array<std::string_view, 2> first;
-  std::size_t count = 0;
-};
-
-Pieces SplitLine(std::string_view line) {
-  Pieces pieces;
-  std::size_t start = 0;
-  while (start <= line.size()) {
-    std::size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) comma = line.size();
-    if (comma > start) {
-      if (pieces.count < pieces.first.size())
-        pieces.first[pieces.count] = line.substr(start, comma - start);
-      ++pieces.count;
-    }
-    start = comma + 1;
-  }
-  return pieces;
-}
-
-}  // namespace
 
 bool TranslatorEntry::HasTranslation() const {
   return !translation::IsBlank(value);
@@ -60,22 +33,8 @@ std::string TranslatorEntry::Rep(std::string_view value, bool to) {
     }
     return out;
   }
-  // Reading: backslash-n then backslash-x. No backslash-x can arise from replacing a
-  // backslash-n, so one pass from the left gives what the two passes give.
-  const char* p = static_cast<const char*>(std::memchr(value.data(), '\\', value.size()));
-  if (!p) return std::string(value);
-  out.reserve(value.size());
-  std::size_t i = 0;
-  while (i < value.size()) {
-    const char c = value[i];
-    if (c == '\\' && i + 1 < value.size() && (value[i + 1] == 'n' || value[i + 1] == 'x')) {
-      out += value[i + 1] == 'n' ? '\n' : ',';
-      i += 2;
-    } else {
-      out += c;
-      ++i;
-    }
-  }
+  out.resize(value.size());
+  out.resize(translation::Unescape(value, out.data()));
   return out;
 }
 
@@ -114,23 +73,67 @@ Generator<TableLine> TableLines(std::string_view text) {
   }
 }
 
-std::string ReadTableLine(std::string_view line, TranslatorEntry& entry) {
-  const Pieces pieces = SplitLine(line);
-  entry.key = TranslatorEntry::Rep(pieces.first[0], false);
-  entry.value = TranslatorEntry::Rep(pieces.first[1], false);
+LinePieces SplitTableLine(std::string_view line) {
+  LinePieces pieces;
+  std::size_t start = 0;
+  while (start <= line.size()) {
+    const char* comma =
+        static_cast<const char*>(std::memchr(line.data() + start, ',', line.size() - start));
+    const std::size_t end = comma ? static_cast<std::size_t>(comma - line.data()) : line.size();
+    if (end > start) {
+      if (pieces.count == 0) {
+        pieces.key = line.substr(start, end - start);
+      } else if (pieces.count == 1) {
+        pieces.value = line.substr(start, end - start);
+      }
+      ++pieces.count;
+    }
+    start = end + 1;
+  }
+  return pieces;
+}
+
+std::string LineProblem(const LinePieces& pieces) {
   if (pieces.count > 2) {
     return fmt::format(
         "{} pieces between commas; a comma inside a text is written \\x, so only "
         "the first two are read",
         pieces.count);
   }
-  for (std::size_t k = 0; k < pieces.count && k < 2; ++k) {
-    if (pieces.first[k].ends_with('\\')) {
-      return fmt::format("the {} ends in a backslash that escapes nothing",
-                         k == 0 ? "key" : "value");
+  if (pieces.key.ends_with('\\')) return "the key ends in a backslash that escapes nothing";
+  if (pieces.value.ends_with('\\')) return "the value ends in a backslash that escapes nothing";
+  return {};
+}
+
+std::size_t Unescape(std::string_view escaped, char* out) {
+  // Backslash-n first, then backslash-x: no backslash-x can arise from replacing a
+  // backslash-n, so one pass from the left gives what the two passes give.
+  const char* p = escaped.data();
+  const char* const end = p + escaped.size();
+  char* o = out;
+  while (p < end) {
+    const char* slash =
+        static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(end - p)));
+    if (!slash) slash = end;
+    std::memcpy(o, p, static_cast<std::size_t>(slash - p));
+    o += slash - p;
+    p = slash;
+    if (p == end) break;
+    if (p + 1 < end && (p[1] == 'n' || p[1] == 'x')) {
+      *o++ = p[1] == 'n' ? '\n' : ',';
+      p += 2;
+    } else {
+      *o++ = *p++;
     }
   }
-  return {};
+  return static_cast<std::size_t>(o - out);
+}
+
+std::string ReadTableLine(std::string_view line, TranslatorEntry& entry) {
+  const LinePieces pieces = SplitTableLine(line);
+  entry.key = TranslatorEntry::Rep(pieces.key, false);
+  entry.value = TranslatorEntry::Rep(pieces.value, false);
+  return LineProblem(pieces);
 }
 
 }  // namespace translation

@@ -68,10 +68,22 @@ struct TableLine {
 // The non-empty lines of `text`, lazily. `text` must outlive the walk.
 Generator<TableLine> TableLines(std::string_view text);
 
-// Reads one line into `entry` as TranslatorEntry::FromString does, and returns what is wrong
-// with it when it reads in a way its author cannot have meant: more than two pieces (an
-// unescaped comma), or a backslash at the very end of the key or value (an escape left
-// dangling). Empty when the line reads cleanly.
+// The escaped key and value of a line (its first two non-empty pieces between commas, or
+// empty) and the number of non-empty pieces in all.
+struct LinePieces {
+  std::string_view key;
+  std::string_view value;
+  std::size_t count = 0;
+};
+LinePieces SplitTableLine(std::string_view line);
+// What is wrong with a line that reads in a way its author cannot have meant: more than two
+// pieces (an unescaped comma), or a backslash at the very end of the key or value (an escape
+// left dangling). Empty when the line reads cleanly.
+std::string LineProblem(const LinePieces& pieces);
+// Reads the escapes of `escaped` back into `out`, which has room for escaped.size()
+// characters (reading never lengthens a text); returns the length written.
+std::size_t Unescape(std::string_view escaped, char* out);
+// Reads one line into `entry` as TranslatorEntry::FromString does, and returns LineProblem.
 std::string ReadTableLine(std::string_view line, TranslatorEntry& entry);
 
 }  // namespace translation

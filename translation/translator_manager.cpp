@@ -33,6 +33,7 @@ struct State {
   std::unique_ptr<TranslatorConfig> config;
   std::string setupError;
   TranslatorManager::Dictionary map;
+  std::vector<std::unique_ptr<char[]>> arenas;  // the characters of the map's texts
   std::vector<Injected> injected;
   TranslatorManager::Counts counts;
   bool useTable = true;
@@ -153,21 +154,32 @@ void TranslatorManager::Load(std::string_view text) {
     platform::Log::Warning(
         fmt::format("{} line 1: the byte order mark at the start was removed", FilePath));
   }
-  s.map.reserve(s.map.size() +
+  if (text.empty()) return;
+  s.map.Reserve(s.map.size() +
                 static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  // Read texts are never longer than their escaped form: one arena the size of the text holds
+  // every key and value.
+  s.arenas.push_back(std::make_unique<char[]>(text.size()));
+  char* const arena = s.arenas.back().get();
+  std::size_t used = 0;
   std::size_t unreadable = 0;
   std::size_t firstUnreported = 0;
-  TranslatorEntry entry;
   for (const translation::TableLine& line : translation::TableLines(text)) {
-    const std::string problem = translation::ReadTableLine(line.text, entry);
-    if (!problem.empty()) {
+    const translation::LinePieces pieces = translation::SplitTableLine(line.text);
+    if (const std::string problem = translation::LineProblem(pieces); !problem.empty()) {
       if (++unreadable <= kReportedLines) {
         platform::Log::Warning(fmt::format("{} line {}: {}", FilePath, line.number, problem));
       } else if (firstUnreported == 0) {
         firstUnreported = line.number;
       }
     }
-    s.map.try_emplace(std::move(entry.key), std::move(entry.value));
+    const std::size_t keyLength = translation::Unescape(pieces.key, arena + used);
+    const std::size_t valueLength = translation::Unescape(pieces.value, arena + used + keyLength);
+    // The first occurrence wins: a key already there leaves its characters unused.
+    if (s.map.TryAdd(std::string_view(arena + used, keyLength),
+                     std::string_view(arena + used + keyLength, valueLength))) {
+      used += keyLength + valueLength;
+    }
   }
   if (unreadable > kReportedLines) {
     platform::Log::Warning(fmt::format("{}: {} more lines read as written, the first on line {}",
@@ -191,7 +203,7 @@ std::string TranslatorManager::GetString(std::string_view source) {
   if (translation::IsBlank(source)) return std::string(source);
   State& s = S();
   ++s.counts.lookups;
-  const std::string* found = Find(translation::Trim(source));
+  const std::string_view* found = Find(translation::Trim(source));
   if (!found) {
     ++s.counts.notFound;
     return std::string(source);
@@ -206,10 +218,8 @@ std::string TranslatorManager::GetString(std::string_view source) {
   return out;
 }
 
-const std::string* TranslatorManager::Find(std::string_view key) {
-  const Dictionary& map = S().map;
-  const auto it = map.find(key);
-  return it == map.end() ? nullptr : &it->second;
+const std::string_view* TranslatorManager::Find(std::string_view key) {
+  return S().map.Find(key);
 }
 
 const TranslatorManager::Dictionary& TranslatorManager::TranDictionary() {

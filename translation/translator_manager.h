@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "translation/text_map.h"
 #include "translation/translator_config.h"
 
 namespace platform {
@@ -32,13 +31,8 @@ class TranslatorManager {
   static constexpr std::string_view FilePath = "translation";
   static constexpr std::string_view ConfigPath = "translator_config.json";
 
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept {
-      return std::hash<std::string_view>{}(s);
-    }
-  };
-  using Dictionary = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
+  // Source text (trimmed) → translated text, over characters the manager keeps.
+  using Dictionary = translation::TextMap;
 
   // Builds the configuration from `table` (validating it and every marked static member).
   // False, with the validation message logged as an error, when it fails: translation is
@@ -68,7 +62,7 @@ class TranslatorManager {
   // translation, and one that is empty or only white space, comes back unchanged.
   [[nodiscard]] static std::string GetString(std::string_view source);
   // The translation of a trimmed key, or null.
-  [[nodiscard]] static const std::string* Find(std::string_view key);
+  [[nodiscard]] static const std::string_view* Find(std::string_view key);
   [[nodiscard]] static const Dictionary& TranDictionary();
 
   // Whether Init loads the table (false: play untranslated, as `--language en`).
