@@ -11,6 +11,7 @@
 #include "game/runner_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
+#include "translation/translator.h"
 #include "translation/translator_manager.h"
 
 namespace {
@@ -42,15 +43,18 @@ class TranslationService final : public duckhouse::RunnerService {
   ~TranslationService() override { TranslatorManager::Reset(); }
 };
 
-// {"enabled": bool, "entries": n, "lookups": n, "notFound": n}: whether the configuration
-// passed its check, the table's entries, the lookups made and those that found nothing.
-std::optional<ordered_json> WriteTranslation(const duckhouse::ReportContext&) {
+// {"enabled": bool, "entries": n, "lookups": n, "notFound": n, "translators": n}: whether the
+// configuration passed its check, the table's entries, the lookups made, those that found
+// nothing, and the Translator components still in the loaded scenes (each removes itself
+// once it has translated its object, so any left over has not run).
+std::optional<ordered_json> WriteTranslation(const duckhouse::ReportContext& context) {
   const TranslatorManager::Counts counts = TranslatorManager::GetCounts();
   ordered_json section;
   section["enabled"] = TranslatorManager::Config() != nullptr;
   section["entries"] = counts.entries;
   section["lookups"] = counts.lookups;
   section["notFound"] = counts.notFound;
+  section["translators"] = context.engine.FindComponents<Translator>().size();
   return section;
 }
 

@@ -109,9 +109,9 @@ bool TranslatorManager::SetupFrom(const platform::Resources& resources) {
   const std::optional<std::string> text = resources.LoadText(ConfigPath);
   if (!text) {
     FailSetup(
-        fmt::format("The translation configuration \"{}\" is missing from {}: the game "
-                    "plays untranslated",
-                    ConfigPath, (resources.DataDir() / "resources").string()));
+        fmt::format("The translation configuration \"{}\" is missing from the data's resources "
+                    "folder: the game plays untranslated",
+                    ConfigPath));
     return false;
   }
   std::vector<TranslatorConfig::Pair> pairs;
@@ -138,9 +138,9 @@ void TranslatorManager::Init(const platform::Resources& resources) {
   const std::optional<std::string> text = resources.LoadText(FilePath);
   if (!text) {
     platform::Log::Error(
-        fmt::format("The translation table \"{}\" is missing from {}: the game "
-                    "plays untranslated",
-                    FilePath, (resources.DataDir() / "resources").string()));
+        fmt::format("The translation table \"{}\" is missing from the data's resources "
+                    "folder: the game plays untranslated",
+                    FilePath));
     return;
   }
   Load(*text);

@@ -100,9 +100,9 @@ TEST_F(TranslationTest, AnEmptyTableOrNoTableAtAllPlaysUntranslated) {
   TranslatorManager::Init(platform::Resources(data));
   ASSERT_EQ(h.log.Entries().size(), 1u);
   EXPECT_EQ(h.log.Entries()[0].level, platform::LogLevel::Error);
-  EXPECT_EQ(h.log.Entries()[0].text, "The translation table \"translation\" is missing from " +
-                                         (data / "resources").string() +
-                                         ": the game plays untranslated");
+  EXPECT_EQ(h.log.Entries()[0].text,
+            "The translation table \"translation\" is missing from the data's resources folder: "
+            "the game plays untranslated");
   EXPECT_NE(TranslatorManager::Config(), nullptr);  // scene texts still pass through unchanged
   EXPECT_EQ(TtStatics::TEXT, "Progress - ");
 
