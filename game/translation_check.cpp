@@ -61,13 +61,19 @@ struct SceneText {
 };
 
 void SceneTexts(const platform::SceneData& scene, const TranslatorConfig& config,
-                std::vector<SceneText>& out) {
+                std::vector<SceneText>& out, std::vector<std::string>& errors) {
   const platform::TypeInfo& translator = platform::TypeOf<Translator>();
   for (const platform::SceneDataObject& object : scene.objects) {
-    const bool translated =
-        std::any_of(object.components.begin(), object.components.end(),
-                    [&](const platform::SceneDataComponent& c) { return c.type == &translator; });
-    if (!translated) continue;
+    const auto translators =
+        std::count_if(object.components.begin(), object.components.end(),
+                      [&](const platform::SceneDataComponent& c) { return c.type == &translator; });
+    if (translators == 0) continue;
+    if (translators > 1) {
+      errors.push_back(
+          fmt::format("{}: object {}: {} Translators; one translates the object, the "
+                      "others remove themselves",
+                      object.file, object.id, translators));
+    }
     for (const auto& [type, path] : config.Type2TokenPath()) {
       const auto component = std::find_if(object.components.begin(), object.components.end(),
                                           [&](const platform::SceneDataComponent& c) {
@@ -156,7 +162,7 @@ std::vector<std::string> CheckTranslation(const std::filesystem::path& dataDir,
     const auto scene = loader.SceneContent(name, ignored);
     if (!scene) continue;
     std::vector<SceneText> texts;
-    SceneTexts(*scene, *config, texts);
+    SceneTexts(*scene, *config, texts, errors);
     for (const SceneText& t : texts) {
       if (!covered(t.text)) {
         errors.push_back(

@@ -64,29 +64,32 @@ TEST_F(TranslationCheckTest, ReportsTheTablesGapsAndFaults) {
   data.Scene("Menu", R"({"objects": [
     {"id": "title", "components": [{"type": "TcLabel", "fields": {"text": "Start"}},
                                    {"type": "Translator"}]},
-    {"id": "dog", "components": [{"type": "Translator"},
+    {"id": "dog", "components": [{"type": "Translator"}, {"type": "Translator"},
                                  {"type": "TcDialogue", "fields": {"lines": ["Woof", "Grr"]}}]}]})");
   Resource("translator_config.json", kConfig);
   Resource("translation.txt",
            "\xEF\xBB\xBFStart,开始\nWoof,汪,wang\nStart,启动\n Spaced ,x\nOld,旧\n");
-  EXPECT_EQ(Check(),
-            (std::vector<std::string>{
-                "resources/translation.txt line 1: starts with a byte order mark",
-                "resources/translation.txt line 2: 3 pieces between commas; a comma inside a text "
-                "is written \\x, so only the first two are read",
-                "resources/translation.txt line 3: the key \"Start\" is already on line 1; the "
-                "first one is used",
-                "resources/translation.txt line 4: the key \" Spaced \" has white space around "
-                "it: lookups trim the text, so it is never found",
-                "scenes/Menu.json: object dog: field TcDialogue.lines.[Iter]: the text \"Grr\" has "
-                "no entry in resources/translation.txt",
-                "static text TcStatics.TEXT \"Best Finished Time - \" has no entry in "
-                "resources/translation.txt",
-                "resources/translation.txt line 4: no scene text or static text uses the key \" "
-                "Spaced \"",
-                "resources/translation.txt line 5: no scene text or static text uses the key "
-                "\"Old\"",
-            }));
+  EXPECT_EQ(
+      Check(),
+      (std::vector<std::string>{
+          "resources/translation.txt line 1: starts with a byte order mark",
+          "resources/translation.txt line 2: 3 pieces between commas; a comma inside a text "
+          "is written \\x, so only the first two are read",
+          "resources/translation.txt line 3: the key \"Start\" is already on line 1; the "
+          "first one is used",
+          "resources/translation.txt line 4: the key \" Spaced \" has white space around "
+          "it: lookups trim the text, so it is never found",
+          "scenes/Menu.json: object dog: 2 Translators; one translates the object, the others "
+          "remove themselves",
+          "scenes/Menu.json: object dog: field TcDialogue.lines.[Iter]: the text \"Grr\" has "
+          "no entry in resources/translation.txt",
+          "static text TcStatics.TEXT \"Best Finished Time - \" has no entry in "
+          "resources/translation.txt",
+          "resources/translation.txt line 4: no scene text or static text uses the key \" "
+          "Spaced \"",
+          "resources/translation.txt line 5: no scene text or static text uses the key "
+          "\"Old\"",
+      }));
 }
 
 TEST_F(TranslationCheckTest, ConfigurationAndTableProblemsAndAFolderWithoutResources) {
