@@ -57,6 +57,10 @@ class Canvas final : public Component {
   [[nodiscard]] Rect OwnRect() const;
   // A root canvas's local space to world space (see RectLayout::LocalToWorld).
   [[nodiscard]] glm::mat4 LocalToWorld() const;
+
+  // Joins and leaves the engine's UiRegistry, when there is one.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace platform

@@ -51,7 +51,8 @@ class EventSystem final : public Component {
   void SetSelectedGameObject(Object* object);
 
   // Every graphic under `screenPoint` on the loaded canvases, topmost first: overlay canvases
-  // over camera and world ones, then higher sorting order, then nearer, then later drawn.
+  // over camera and world ones, then higher sorting order, then nearer, then later drawn
+  // (within a canvas in hierarchy order; between canvases the later created).
   // Only raycast targets of canvases that receive events are hit. `out` is cleared first.
   void RaycastAll(const Vec2& screenPoint, std::vector<RaycastResult>& out) const;
   // The topmost hit object, or null.
@@ -72,6 +73,7 @@ class EventSystem final : public Component {
   void Submit();
 
   void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
 
  private:
@@ -88,6 +90,7 @@ class EventSystem final : public Component {
   Ref<Object> selected_;
   std::map<int, Pointer> pointers_;
   mutable std::vector<RaycastResult> hits_;
+  mutable std::vector<Graphic*> graphics_;  // scratch of the ray cast walk
 };
 
 }  // namespace platform

@@ -17,7 +17,8 @@ void MousePointerFeed::Collect(std::vector<PointerState>& out) {
   out.push_back(state);
 }
 
-UiSystem::UiSystem(Engine& engine, const InputSystem* input) : engine_(engine), input_(input) {
+UiSystem::UiSystem(Engine& engine, const InputSystem* input)
+    : engine_(engine), registry_(engine), input_(input) {
   engine_.SetService<UiSystem>(this);
   engine_.AddSubsystem(this);
 }

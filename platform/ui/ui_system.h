@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/math.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/ui_registry.h"
 
 namespace platform {
 
@@ -53,6 +54,7 @@ class UiSystem final : public EngineSubsystem {
   void Navigate(EventSystem& events);
 
   Engine& engine_;
+  UiRegistry registry_;
   const InputSystem* input_;
   std::vector<PointerFeed*> feeds_;
   std::vector<PointerState> scratch_;
