@@ -27,6 +27,9 @@ enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 // casts when `receivesEvents` is set.
 class Canvas final : public Component {
  public:
+  // Before ordinary components, so that those enabled with it in one scene can ray cast it.
+  static constexpr int executionOrder = -200;
+
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
   float planeDistance = 100;

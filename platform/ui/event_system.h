@@ -38,6 +38,9 @@ struct PointerState {
 // events. The UI subsystem (ui_system.h) feeds it every frame.
 class EventSystem final : public Component {
  public:
+  // Before ordinary components, so that those enabled with it in one scene find it current.
+  static constexpr int executionOrder = -200;
+
   Ref<Object> firstSelectedGameObject;
   bool sendNavigationEvents = true;
   // Pixels a pressed pointer must move before a drag begins.
