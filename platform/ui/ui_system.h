@@ -29,6 +29,18 @@ class MousePointerFeed final : public PointerFeed {
   const InputSystem& input_;
 };
 
+// The fingers on an input system's touch screen as pointers by finger id: down from their
+// first report until the touch ends (a release, which may click). A cancelled touch is left
+// out, so the event system lets it go without a click.
+class TouchPointerFeed final : public PointerFeed {
+ public:
+  explicit TouchPointerFeed(const InputSystem& input) : input_(input) {}
+  void Collect(std::vector<PointerState>& out) override;
+
+ private:
+  const InputSystem& input_;
+};
+
 // The UI's part of the frame: after the input update, hands the pointers of its feeds to the
 // current event system and turns keyboard and gamepad navigation (arrows, d-pad, left stick
 // beyond 0.5 with a repeat delay; enter, space or gamepad south to submit) into move and
