@@ -7,6 +7,9 @@
 #include "core/save_store.h"
 #include "platform/engine/engine.h"
 #include "platform/reflect/registration.h"
+#include "platform/ui/text.h"
+
+std::string S_ChronometerDisplayer::TEXT = "Current Playtime: ";
 
 void S_Chronometer::ResetChronometer() {
   elapsedTime = 0;
@@ -60,6 +63,14 @@ void S_Chronometer::OnDestroy() {
   SaveCurrentTime();
 }
 
+void S_ChronometerDisplayer::OnEnable() {
+  const S_Chronometer* watch = chrono.Get();
+  platform::TextWidget* label = textlabel.Get();
+  if (!watch || !label) return;
+  label->text = TEXT + watch->GetFormattedTime();
+}
+
 DH_COMPONENT(S_Chronometer, platform::Component, elapsedTime, bestTime, isRunning,
              achievementUnlocker, StartChronometer, StopChronometer, ResetChronometer, SaveTime,
              SaveCurrentTime, LoadTime, CheckEndAchievement, GetFormattedTime)
+DH_COMPONENT(S_ChronometerDisplayer, platform::Component, TEXT, chrono, textlabel)

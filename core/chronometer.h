@@ -5,6 +5,9 @@
 #include "platform/engine/component.h"
 #include "platform/engine/ref.h"
 
+namespace platform {
+class TextWidget;
+}
 class AchievementUnlocker;
 
 // Play time of the current run, counted while running and in the Gameplay input state,
@@ -41,4 +44,16 @@ class S_Chronometer : public platform::Component {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+};
+
+// Shows the chronometer's play time, "Current Playtime: MM:SS", each time it is enabled
+// (not while it stays enabled). Without a chronometer or a label nothing is shown.
+class S_ChronometerDisplayer : public platform::Component {
+ public:
+  static std::string TEXT;  // "Current Playtime: "
+
+  platform::Ref<S_Chronometer> chrono;
+  platform::Ref<platform::TextWidget> textlabel;
+
+  void OnEnable() override;
 };

@@ -11,6 +11,7 @@
 #include "core/save_keys.h"
 #include "core/save_store.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/ui/text.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -167,6 +168,26 @@ TEST_F(ChronometerTest, WithoutAnUnlockerTheTimesAreStillSaved) {
   chrono->SaveTime();
   EXPECT_EQ(Stored(save_keys::kLevel1HouseBestTime), 100.0f);
   EXPECT_EQ(requests.Count("SPEEDRUN_1"), 0);
+}
+
+TEST_F(ChronometerTest, TheDisplayShowsThePlayTimeEachTimeItIsEnabled) {
+  Make();
+  h.Frames(1);
+  chrono->elapsedTime = 754.0f;
+  platform::Object& panel = h.Make("Playtime");
+  auto& label = panel.AddComponent<platform::Text>();
+  panel.SetActive(false);
+  auto& display = panel.AddComponent<S_ChronometerDisplayer>();
+  display.chrono = chrono;
+  display.textlabel = &label;
+  panel.SetActive(true);
+  EXPECT_EQ(label.text, "Current Playtime: 12:34");
+  chrono->elapsedTime = 800.0f;
+  h.Frames(2);
+  EXPECT_EQ(label.text, "Current Playtime: 12:34") << "not refreshed while it stays enabled";
+  panel.SetActive(false);
+  panel.SetActive(true);
+  EXPECT_EQ(label.text, "Current Playtime: 13:20");
 }
 
 }  // namespace
