@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/kits/walker_controller.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/reflect/type_info.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_loader.h"
 #include "world/interaction.h"
@@ -292,5 +294,49 @@ void BM_HouseBareBulletRayTest(benchmark::State& state) {
   state.counters["length"] = length;
 }
 BENCHMARK(BM_HouseBareBulletRayTest)->ArgName("toWorldEdge")->Arg(1)->Arg(0);
+
+// The house frame with every display of the level shown (status panel, chronometer display,
+// per-colour counters and total completion, their panels opened) against one with every
+// display's object hidden. The difference is what the displays cost a frame.
+void BM_HouseFrameDisplays(benchmark::State& state) {
+  HouseRun run;
+  if (!run.loaded) {
+    state.SkipWithError("Level_1_House did not load");
+    return;
+  }
+  static const std::set<std::string, std::less<>> kDisplays = {
+      "S_PlayerInfo", "S_ChronometerDisplayer", "S_DucksCounterDisplayerByType",
+      "S_TotalCompletionDisplayer"};
+  std::vector<platform::Object*> displays;
+  for (const platform::Scene* scene : run.engine->LoadedScenes()) {
+    std::vector<platform::Object*> stack;
+    for (const auto& root : scene->Roots())
+      stack.push_back(root.get());
+    while (!stack.empty()) {
+      platform::Object* object = stack.back();
+      stack.pop_back();
+      for (const auto& c : object->Components()) {
+        const platform::TypeInfo* type = platform::TypeRegistry::TypeOf(*c);
+        if (type && kDisplays.contains(type->Name())) {
+          displays.push_back(object);
+          break;
+        }
+      }
+      for (const auto& child : object->Children())
+        stack.push_back(child.get());
+    }
+  }
+  const bool shown = state.range(0) != 0;
+  for (platform::Object* object : displays) {
+    object->SetActive(shown);
+    for (platform::Object* up = object->Parent(); shown && up; up = up->Parent())
+      up->SetActive(true);
+  }
+  run.engine->Tick(run.options.frameTime);
+  for (auto _ : state)
+    run.engine->Tick(run.options.frameTime);
+  state.counters["displays"] = static_cast<double>(displays.size());
+}
+BENCHMARK(BM_HouseFrameDisplays)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
