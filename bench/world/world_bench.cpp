@@ -295,9 +295,13 @@ void BM_HouseBareBulletRayTest(benchmark::State& state) {
 }
 BENCHMARK(BM_HouseBareBulletRayTest)->ArgName("toWorldEdge")->Arg(1)->Arg(0);
 
-// The house frame with every display of the level shown (status panel, chronometer display,
-// per-colour counters and total completion, their panels opened) against one with every
-// display's object hidden. The difference is what the displays cost a frame.
+// The house frame with every display of the level at work (status panel, chronometer
+// display, per-colour counters and total completion) against the same frame without them.
+//   displays:0  every display's panel shown (the tabs and the pause menu opened), the display
+//               components themselves removed: the widgets stay, nothing writes to them;
+//   displays:1  the same with every display component at work;
+//   displays:2  every display's object hidden, for reference: what showing the panels costs
+//               the UI's per-frame pointer pass besides the displays.
 void BM_HouseFrameDisplays(benchmark::State& state) {
   HouseRun run;
   if (!run.loaded) {
@@ -307,7 +311,7 @@ void BM_HouseFrameDisplays(benchmark::State& state) {
   static const std::set<std::string, std::less<>> kDisplays = {
       "S_PlayerInfo", "S_ChronometerDisplayer", "S_DucksCounterDisplayerByType",
       "S_TotalCompletionDisplayer"};
-  std::vector<platform::Object*> displays;
+  std::vector<platform::Component*> displays;
   for (const platform::Scene* scene : run.engine->LoadedScenes()) {
     std::vector<platform::Object*> stack;
     for (const auto& root : scene->Roots())
@@ -317,26 +321,33 @@ void BM_HouseFrameDisplays(benchmark::State& state) {
       stack.pop_back();
       for (const auto& c : object->Components()) {
         const platform::TypeInfo* type = platform::TypeRegistry::TypeOf(*c);
-        if (type && kDisplays.contains(type->Name())) {
-          displays.push_back(object);
-          break;
-        }
+        if (type && kDisplays.contains(type->Name())) displays.push_back(c.get());
       }
       for (const auto& child : object->Children())
         stack.push_back(child.get());
     }
   }
-  const bool shown = state.range(0) != 0;
-  for (platform::Object* object : displays) {
-    object->SetActive(shown);
-    for (platform::Object* up = object->Parent(); shown && up; up = up->Parent())
+  const int mode = static_cast<int>(state.range(0));
+  for (platform::Component* display : displays) {
+    platform::Object& object = display->GetObject();
+    if (mode == 2) {
+      object.SetActive(false);
+      continue;
+    }
+    for (platform::Object* up = &object; up; up = up->Parent())
       up->SetActive(true);
+    if (mode == 0) run.engine->Destroy(*display);
   }
   run.engine->Tick(run.options.frameTime);
   for (auto _ : state)
     run.engine->Tick(run.options.frameTime);
   state.counters["displays"] = static_cast<double>(displays.size());
 }
-BENCHMARK(BM_HouseFrameDisplays)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HouseFrameDisplays)
+    ->ArgName("displays")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
