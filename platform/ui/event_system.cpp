@@ -217,13 +217,13 @@ void EventSystem::DragStep(Pointer& pointer) {
   }
 }
 
-void EventSystem::Release(Pointer& pointer) {
+void EventSystem::Release(Pointer& pointer, bool mayClick) {
   PointerEventData& data = pointer.data;
   Object* press = data.pointerPress.Get();
   Object* over = data.pointerEnter.Get();
   Object* up = press ? press : HandlerObject<PointerUpHandler>(over);
   Execute<PointerUpHandler>(up, [&](PointerUpHandler& h) { h.OnPointerUp(data); });
-  if (press && HandlerObject<PointerClickHandler>(over) == press) {
+  if (mayClick && press && HandlerObject<PointerClickHandler>(over) == press) {
     Execute<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.OnPointerClick(data); });
   }
   if (data.dragging) {
@@ -243,7 +243,7 @@ void EventSystem::EndPointers() {
     if (!pointer.seen) {
       if (pointer.pressed) {
         pointer.pressed = false;
-        Release(pointer);
+        Release(pointer, false);
       }
       it = pointers_.erase(it);
       continue;

@@ -58,7 +58,7 @@ class EventSystem final : public Component {
   [[nodiscard]] Object* RaycastTop(const Vec2& screenPoint) const;
 
   // One frame of a pointer: press, release, click, drag, by comparing with its previous
-  // state. Pointers not reported in a frame are released (EndPointers).
+  // state. Pointers not reported in a frame are released (EndPointers), without a click.
   void ProcessPointer(const PointerState& state);
   // Releases every pointer not reported since the previous call.
   void EndPointers();
@@ -81,7 +81,8 @@ class EventSystem final : public Component {
     bool seen = false;
   };
   void Press(Pointer& pointer);
-  void Release(Pointer& pointer);
+  // A pointer that vanished (EndPointers) is released without a click.
+  void Release(Pointer& pointer, bool mayClick = true);
   void DragStep(Pointer& pointer);
 
   Ref<Object> selected_;
