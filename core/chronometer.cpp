@@ -31,10 +31,10 @@ void S_Chronometer::SaveCurrentTime() {
 
 void S_Chronometer::LoadTime() {
   if (SaveStore::KeyExists(save_keys::kLevel1HouseCurrentTime)) {
-    elapsedTime = SaveStore::Load<float>(save_keys::kLevel1HouseCurrentTime, 0.0f);
+    elapsedTime = LoadStoredTime(save_keys::kLevel1HouseCurrentTime, 0.0f);
   }
   if (SaveStore::KeyExists(save_keys::kLevel1HouseBestTime)) {
-    bestTime = SaveStore::Load<float>(save_keys::kLevel1HouseBestTime, save_keys::kDefaultBestTime);
+    bestTime = LoadStoredTime(save_keys::kLevel1HouseBestTime, save_keys::kDefaultBestTime);
   }
 }
 

@@ -25,13 +25,13 @@ void S_MenuScoreDisplayer::LoadData() {
     addAmountDucks = false;
   }
   if (SaveStore::KeyExists(save_keys::kLevel1HouseBestTime)) {
-    bestTime = SaveStore::Load<float>(save_keys::kLevel1HouseBestTime, kFallbackBestTime);
+    bestTime = LoadStoredTime(save_keys::kLevel1HouseBestTime, kFallbackBestTime);
   } else {
     addBestTime = false;
     bestTime = kFallbackBestTime;
   }
   if (SaveStore::KeyExists(save_keys::kLevel1HouseCurrentTime)) {
-    currentTime = SaveStore::Load<float>(save_keys::kLevel1HouseCurrentTime, kFallbackCurrentTime);
+    currentTime = LoadStoredTime(save_keys::kLevel1HouseCurrentTime, kFallbackCurrentTime);
   } else {
     addCurrentTime = false;
   }

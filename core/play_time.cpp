@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "core/save_store.h"
+#include "platform/engine/log.h"
+
 namespace {
 
 // floor(value) held to lo..hi, computed in floating point so that no out-of-range or
@@ -26,4 +29,11 @@ std::string FormatPlayTime(float seconds) {
 
 std::string FloatText(float value) {
   return fmt::format("{}", value);
+}
+
+float LoadStoredTime(std::string_view key, float fallback) {
+  const float stored = SaveStore::Load<float>(key, fallback);
+  if (std::isfinite(stored)) return stored;
+  platform::Log::Info(fmt::format("Stored {} is not a finite number; the default applies.", key));
+  return fallback;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -104,7 +106,7 @@ TEST_F(ChronometerTest, StartingContinuesFromTheStoredTimesAndDestroyingSavesThe
   EXPECT_EQ(Stored(save_keys::kLevel1HouseBestTime), 500.0f) << "only a finished run sets it";
 }
 
-TEST_F(ChronometerTest, StoredTimesThatAreNotFloatsFallBack) {
+TEST_F(ChronometerTest, StoredTimesThatAreNotFiniteFloatsFallBack) {
   // A hand-edited store: texts where floats belong. The fallbacks are 0 and 360.
   store->SetString(save_keys::kLevel1HouseCurrentTime, "fast");
   store->SetString(save_keys::kLevel1HouseBestTime, "359.5");
@@ -112,6 +114,14 @@ TEST_F(ChronometerTest, StoredTimesThatAreNotFloatsFallBack) {
   h.Frames(1);
   EXPECT_NEAR(chrono->elapsedTime, 1.0f / 60.0f, 1e-5f);
   EXPECT_EQ(chrono->bestTime, 360.0f);
+  // Floats that are no time at all would stop the count and the best-time rule for good.
+  store->SetFloat(save_keys::kLevel1HouseCurrentTime, -std::numeric_limits<float>::infinity());
+  store->SetFloat(save_keys::kLevel1HouseBestTime, std::nanf(""));
+  chrono->LoadTime();
+  EXPECT_EQ(chrono->elapsedTime, 0.0f);
+  EXPECT_EQ(chrono->bestTime, 360.0f);
+  EXPECT_TRUE(
+      h.log.Contains("Stored Level_1_House_BestTime is not a finite number; the default applies."));
   // Absent keys leave the fields as they were.
   store->DeleteKey(save_keys::kLevel1HouseCurrentTime);
   store->DeleteKey(save_keys::kLevel1HouseBestTime);

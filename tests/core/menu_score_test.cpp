@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +93,8 @@ TEST_F(MenuScoreTest, StoredTimesThatAreTextNegativeOrHugeFallBackOrClamp) {
        "Current Time - 99:00\nBest Finished Time - 06:00"},
       {"negative", -754.0f, -1.0f, "Current Time - 00:00\nBest Finished Time - 00:00"},
       {"huge", 1.0e9f, 3.0e38f, "Current Time - 99:40\nBest Finished Time - 99:32"},
+      {"not finite", -std::numeric_limits<float>::infinity(), std::nanf(""),
+       "Current Time - 99:00\nBest Finished Time - 06:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
