@@ -1,6 +1,7 @@
 // The duck registry's percentage over small and large levels, one whole headless frame of
-// the house level with the runner's services, and the level's per-frame aim ray beside a
-// bare Bullet ray test on the same colliders.
+// the house level with the runner's services (also with and without the level's displays at
+// work), and the level's per-frame aim ray beside a bare Bullet ray test on the same
+// colliders.
 
 #include <btBulletCollisionCommon.h>
 
