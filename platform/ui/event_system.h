@@ -38,6 +38,9 @@ struct PointerState {
 // events. The UI subsystem (ui_system.h) feeds it every frame.
 class EventSystem final : public Component {
  public:
+  // Before ordinary components, so that those enabled with it in one scene find it current.
+  static constexpr int executionOrder = -200;
+
   Ref<Object> firstSelectedGameObject;
   bool sendNavigationEvents = true;
   // Pixels a pressed pointer must move before a drag begins.
@@ -51,7 +54,8 @@ class EventSystem final : public Component {
   void SetSelectedGameObject(Object* object);
 
   // Every graphic under `screenPoint` on the loaded canvases, topmost first: overlay canvases
-  // over camera and world ones, then higher sorting order, then nearer, then later drawn.
+  // over camera and world ones, then higher sorting order, then nearer, then later drawn
+  // (within a canvas in hierarchy order; between canvases the later created).
   // Only raycast targets of canvases that receive events are hit. `out` is cleared first.
   void RaycastAll(const Vec2& screenPoint, std::vector<RaycastResult>& out) const;
   // The topmost hit object, or null.
@@ -72,6 +76,7 @@ class EventSystem final : public Component {
   void Submit();
 
   void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
 
  private:
@@ -88,6 +93,7 @@ class EventSystem final : public Component {
   Ref<Object> selected_;
   std::map<int, Pointer> pointers_;
   mutable std::vector<RaycastResult> hits_;
+  mutable std::vector<Graphic*> graphics_;  // scratch of the ray cast walk
 };
 
 }  // namespace platform

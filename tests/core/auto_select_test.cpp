@@ -10,6 +10,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_layout.h"
+#include "platform/ui/ui_registry.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -91,6 +92,19 @@ TEST_F(AutoSelectTest, WithoutAGamepadOrADefaultNothingIsSelected) {
   button->onClick.AddListener(&clicks, [&clicks] { ++clicks; });
   button->Press();
   EXPECT_EQ(clicks, 1);
+}
+
+// As in a scene file that lists the menu's buttons before its event system.
+TEST(AutoSelectScene, FindsAnEventSystemWrittenAfterItInTheSameScene) {
+  testing_support::EngineHarness h;
+  platform::UiRegistry registry(h.engine);
+  h.engine.BeginBatch();
+  platform::Object& start = h.Make("StartBtn");
+  auto& button = start.AddComponent<platform::Button>();
+  start.AddComponent<S_AutoSelect>().defaultSelectable = button;
+  auto& events = h.Make("EventSystem").AddComponent<platform::EventSystem>();
+  h.engine.EndBatch();
+  EXPECT_EQ(events.CurrentSelectedGameObject(), &start);
 }
 
 }  // namespace

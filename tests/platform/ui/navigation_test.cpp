@@ -100,4 +100,26 @@ TEST_F(NavigationTest, TheMouseFeedClicksThroughTheUiSubsystem) {
   ui.RemoveFeed(&mouse);
 }
 
+TEST_F(NavigationTest, TouchesClickThroughTheUiSubsystemUnlessCancelled) {
+  platform::InputSystem input(&h.engine);
+  platform::UiSystem ui(h.engine, &input);
+  platform::TouchPointerFeed touch(input);
+  ui.AddFeed(&touch);
+  int clicks = 0;
+  side.onClick.AddListener(&clicks, [&clicks] { ++clicks; });
+  using platform::TouchPhase;
+  input.QueueTouch(3, TouchPhase::Began, Vec2(1360, 550));
+  h.Frames(2);  // the second frame reports it stationary: still down
+  input.QueueTouch(3, TouchPhase::Ended, Vec2(1362, 552));
+  h.Frames(2);
+  EXPECT_EQ(clicks, 1);
+  input.QueueTouch(4, TouchPhase::Began, Vec2(1360, 550));
+  h.Frames(1);
+  input.QueueTouch(4, TouchPhase::Canceled, Vec2(1360, 550));
+  h.Frames(2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(Selected(), &side.GetObject());
+  ui.RemoveFeed(&touch);
+}
+
 }  // namespace

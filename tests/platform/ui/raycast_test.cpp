@@ -7,6 +7,7 @@
 #include "platform/ui/dropdown.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_registry.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace {
@@ -85,6 +86,32 @@ TEST_F(RaycastTest, AnOpenedDropdownListIsHitBeforeLaterSiblings) {
   ASSERT_FALSE(hits.empty());
   EXPECT_EQ(hits.front(), "Item 0: 30");
   EXPECT_EQ(hits.back(), "Later");
+}
+
+// With the registry the search skips the engine's component list; it must see the same.
+TEST_F(RaycastTest, TheRegistryKnowsEnabledCanvasesAndEventSystemsInCreationOrder) {
+  auto& before = MakeCanvas("Before");
+  MakeImage(before.GetObject(), "BeforeImage", {0, 0}, {100, 100});
+  platform::UiRegistry registry(h.engine);
+  auto& after = MakeCanvas("After");
+  MakeImage(after.GetObject(), "AfterImage", {0, 0}, {100, 100});
+  EXPECT_EQ(registry.Canvases(), (std::vector<platform::Canvas*>{&before, &after}));
+  EXPECT_EQ(HitsAt({960, 540}), (std::vector<std::string>{"AfterImage", "BeforeImage"}));
+
+  before.GetObject().SetActive(false);
+  after.SetEnabled(false);
+  EXPECT_TRUE(HitsAt({960, 540}).empty());
+  before.GetObject().SetActive(true);
+  after.SetEnabled(true);
+  EXPECT_EQ(HitsAt({960, 540}), (std::vector<std::string>{"AfterImage", "BeforeImage"}));
+
+  auto& second = h.Make("Second").AddComponent<platform::EventSystem>();
+  EXPECT_EQ(platform::EventSystem::Current(h.engine), &events);
+  events.SetEnabled(false);
+  EXPECT_EQ(platform::EventSystem::Current(h.engine), &second);
+  h.engine.Destroy(second.GetObject());
+  h.Frames(1);
+  EXPECT_EQ(platform::EventSystem::Current(h.engine), nullptr);
 }
 
 }  // namespace
