@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/duck_collection.h"
+#include "core/player_info.h"
 #include "core/save_store.h"
 #include "game/runner.h"
 #include "game/runner_services.h"
@@ -350,5 +351,19 @@ BENCHMARK(BM_HouseFrameDisplays)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);
+
+// What the status panel does twice a second: read the local clock and write the clock and
+// am/pm labels. Spread over the 30 frames of half a second at 60 frames per second.
+void BM_StatusPanelClock(benchmark::State& state) {
+  HouseRun run;
+  S_PlayerInfo* info = run.loaded ? run.engine->FindComponent<S_PlayerInfo>() : nullptr;
+  if (!info) {
+    state.SkipWithError("Level_1_House has no status panel");
+    return;
+  }
+  for (auto _ : state)
+    info->HandleClock();
+}
+BENCHMARK(BM_StatusPanelClock);
 
 }  // namespace

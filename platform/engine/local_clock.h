@@ -36,6 +36,10 @@ struct LocalDateTime {
 // advances with the engine's game time (`--local-time`, so that runs are repeatable).
 // An engine service; components read it through LocalClock::Now(engine), which falls back
 // to the device's clock when the engine has none.
+//
+//   const LocalDateTime now = LocalClock::Now(GetEngine());            // a wall clock
+//   const double left = target.ToSeconds() - LocalClock::Of(GetEngine()).NowSeconds();
+//                                                                       // a countdown
 class LocalClock {
  public:
   // The device's local clock.
