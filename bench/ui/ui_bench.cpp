@@ -93,4 +93,22 @@ void BM_UiSubsystemUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_UiSubsystemUpdate)->Unit(benchmark::kMicrosecond);
 
+// A whole frame of the level with the tabs panel (the per-colour counters and the total
+// completion) closed and open: the displays refresh only when enabled, so the difference is
+// the UI's own per-frame work over more objects.
+void BM_HouseFrameWithTabs(benchmark::State& state) {
+  House house(state.range(0) != 0);
+  if (!house.events) {
+    state.SkipWithError("the house has no event system");
+    return;
+  }
+  for (auto _ : state)
+    house.engine->Tick(house.options.frameTime);
+}
+BENCHMARK(BM_HouseFrameWithTabs)
+    ->ArgName("tabsOpen")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -40,6 +40,8 @@ TEST_F(RaycastTest, LaterDrawnGraphicsComeFirstAndOnlyLiveRaycastTargetsAreHit) 
   EXPECT_EQ(HitsAt({960, 540}), (std::vector<std::string>{"Label", "Over", "Inner", "Panel"}));
   EXPECT_EQ(HitsAt({960 + 120, 540}), (std::vector<std::string>{"Label", "Panel"}));
   EXPECT_EQ(events.RaycastTop({960 + 120, 540})->Name(), "Label");
+  EXPECT_TRUE(panel.Raycast({960 + 199, 540}, nullptr));
+  EXPECT_FALSE(panel.Raycast({960 + 200, 540}, nullptr));
 
   label.raycastTarget = false;
   canvas.GetObject().FindChild("Over")->SetActive(false);

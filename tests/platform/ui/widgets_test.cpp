@@ -168,4 +168,29 @@ TEST_F(WidgetsTest, DropdownClampsItsValueAndChoosesFromItsOpenedList) {
   EXPECT_EQ(caption.text, "");
 }
 
+// The opened list is a child of the dropdown: it must go cleanly whichever way the dropdown
+// goes (deactivated, destroyed, the engine quitting).
+TEST_F(WidgetsTest, AnOpenedListGoesCleanlyWithItsDropdown) {
+  auto make = [&](const std::string& name) -> platform::Dropdown& {
+    auto& image = MakeImage(canvas.GetObject(), name, {0, 0}, {300, 40});
+    auto& dropdown = image.GetObject().AddComponent<platform::Dropdown>();
+    dropdown.AddOptions({"a", "b"});
+    dropdown.Show();
+    EXPECT_TRUE(dropdown.IsExpanded());
+    return dropdown;
+  };
+  platform::Dropdown& hidden = make("Hidden");
+  hidden.GetObject().SetActive(false);
+  h.Frames(1);
+  EXPECT_EQ(hidden.GetObject().FindChild("Dropdown List"), nullptr);
+
+  make("Destroyed");
+  h.engine.Destroy(*canvas.GetObject().FindChild("Destroyed"));
+  h.Frames(1);
+  EXPECT_EQ(canvas.GetObject().FindChild("Destroyed"), nullptr);
+
+  make("AtQuit");
+  h.engine.Quit();
+}
+
 }  // namespace
