@@ -104,6 +104,7 @@ std::map<std::string, std::size_t> ReadTable(std::string_view text,
   }
   TranslatorEntry entry;
   for (const translation::TableLine& line : translation::TableLines(text)) {
+    if (translation::IsBlank(line.text)) continue;
     const std::string problem = translation::ReadTableLine(line.text, entry);
     if (!problem.empty())
       errors.push_back(fmt::format("{} line {}: {}", kTableFile, line.number, problem));
@@ -113,6 +114,7 @@ std::map<std::string, std::size_t> ReadTable(std::string_view text,
           "never found",
           kTableFile, line.number, entry.key));
     }
+    if (!entry.HasTranslation()) continue;  // not used by the game: said by LineProblem
     const auto [it, added] = keys.try_emplace(entry.key, line.number);
     if (!added) {
       errors.push_back(

@@ -94,6 +94,10 @@ LinePieces SplitTableLine(std::string_view line) {
 }
 
 std::string LineProblem(const LinePieces& pieces) {
+  if (pieces.count == 0) return "the line holds nothing but commas";
+  if (IsBlank(pieces.value)) {
+    return fmt::format("\"{}\" has no translation: the text stays as it is", pieces.key);
+  }
   if (pieces.count > 2) {
     return fmt::format(
         "{} pieces between commas; a comma inside a text is written \\x, so only "

@@ -76,9 +76,10 @@ struct LinePieces {
   std::size_t count = 0;
 };
 LinePieces SplitTableLine(std::string_view line);
-// What is wrong with a line that reads in a way its author cannot have meant: more than two
-// pieces (an unescaped comma), or a backslash at the very end of the key or value (an escape
-// left dangling). Empty when the line reads cleanly.
+// What is wrong with a line that reads in a way its author cannot have meant: no text at all,
+// a key without a translation (such an entry is not used: the text stays as it is), more than
+// two pieces (an unescaped comma), or a backslash at the very end of the key or value (an
+// escape left dangling). Empty when the line reads cleanly.
 std::string LineProblem(const LinePieces& pieces);
 // Reads the escapes of `escaped` back into `out`, which has room for escaped.size()
 // characters (reading never lengthens a text); returns the length written.

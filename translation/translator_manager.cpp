@@ -165,6 +165,9 @@ void TranslatorManager::Load(std::string_view text) {
   std::size_t unreadable = 0;
   std::size_t firstUnreported = 0;
   for (const translation::TableLine& line : translation::TableLines(text)) {
+    // Lookups never ask for blank text: a blank line (the CR of an empty CR LF line) says
+    // nothing.
+    if (translation::IsBlank(line.text)) continue;
     const translation::LinePieces pieces = translation::SplitTableLine(line.text);
     if (const std::string problem = translation::LineProblem(pieces); !problem.empty()) {
       if (++unreadable <= kReportedLines) {
@@ -173,6 +176,9 @@ void TranslatorManager::Load(std::string_view text) {
         firstUnreported = line.number;
       }
     }
+    // A key without a translation would blank its text: it is left out, so the text stays
+    // as it is and a later line may still give the key its translation.
+    if (translation::IsBlank(pieces.value)) continue;
     const std::size_t keyLength = translation::Unescape(pieces.key, arena + used);
     const std::size_t valueLength = translation::Unescape(pieces.value, arena + used + keyLength);
     // The first occurrence wins: a key already there leaves its characters unused.

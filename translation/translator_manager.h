@@ -50,9 +50,9 @@ class TranslatorManager {
   // injected, and the game plays untranslated.
   static void Init(const platform::Resources& resources);
   // Adds the entries of a table's text whose keys the map does not hold yet (the first
-  // occurrence wins). A byte order mark at the start is removed and reported; lines that
-  // read in a way their author cannot have meant are reported with their line numbers as
-  // warnings, and still load as written.
+  // occurrence wins); an entry without a translation is left out, so its text stays as it is. A
+  // byte order mark at the start is removed and reported; lines that read in a way their author
+  // cannot have meant are reported with their line numbers as warnings, and still load as written.
   static void Load(std::string_view text);
   // Rewrites every marked static text in place through GetString.
   static void InjectStaticTranslation();

@@ -68,7 +68,7 @@ TEST_F(TranslationCheckTest, ReportsTheTablesGapsAndFaults) {
                                  {"type": "TcDialogue", "fields": {"lines": ["Woof", "Grr"]}}]}]})");
   Resource("translator_config.json", kConfig);
   Resource("translation.txt",
-           "\xEF\xBB\xBFStart,开始\nWoof,汪,wang\nStart,启动\n Spaced ,x\nOld,旧\n");
+           "\xEF\xBB\xBFStart,开始\nWoof,汪,wang\nStart,启动\n Spaced ,x\nOld,旧\r\n\r\nGrr,\n");
   EXPECT_EQ(
       Check(),
       (std::vector<std::string>{
@@ -79,6 +79,8 @@ TEST_F(TranslationCheckTest, ReportsTheTablesGapsAndFaults) {
           "first one is used",
           "resources/translation.txt line 4: the key \" Spaced \" has white space around "
           "it: lookups trim the text, so it is never found",
+          "resources/translation.txt line 7: \"Grr\" has no translation: the text stays as it "
+          "is",
           "scenes/Menu.json: object dog: 2 Translators; one translates the object, the others "
           "remove themselves",
           "scenes/Menu.json: object dog: field TcDialogue.lines.[Iter]: the text \"Grr\" has "

@@ -25,9 +25,10 @@ struct LineCase {
 TEST(TranslatorEntry, ReadsOneLine) {
   const LineCase cases[] = {
       {"Start,Empezar", "Start", "Empezar", false},
-      {",b", "b", "", false},  // the empty first piece is dropped
-      {"a", "a", "", false},
-      {",,,", "", "", false},
+      {",b", "b", "", true},  // the empty first piece is dropped; b has no translation
+      {"a", "a", "", true},
+      {"a, \t", "a", " \t", true},
+      {",,,", "", "", true},
       {"a,,b", "a", "b", false},
       {"a,b,c", "a", "b", true},  // an unescaped comma
       {"one\\x two,uno\\x dos", "one, two", "uno, dos", false},

@@ -57,6 +57,7 @@ TEST_F(TranslationTest, UnreadableLinesAndAByteOrderMarkAreReportedOnceWithTheir
                 "translation line 2: 3 pieces between commas; a comma inside a text is written "
                 "\\x, so only the first two are read",
                 "translation line 4: the key ends in a backslash that escapes nothing",
+                "translation line 5: the line holds nothing but commas",
             }));
   for (const auto& entry : h.log.Entries())
     EXPECT_EQ(entry.level, platform::LogLevel::Warning);
@@ -64,6 +65,17 @@ TEST_F(TranslationTest, UnreadableLinesAndAByteOrderMarkAreReportedOnceWithTheir
   EXPECT_EQ(TranslatorManager::GetString("Start"), "Empezar\r");
   EXPECT_EQ(TranslatorManager::GetString("One"), " two");
   EXPECT_EQ(TranslatorManager::GetString("Path\\"), "x");
+}
+
+TEST_F(TranslationTest, AKeyWithoutATranslationLeavesItsTextAsItIs) {
+  Init("Start\nStart,\nStart, \nStart,开始\nQuit,");
+  EXPECT_EQ(TranslatorManager::GetString("Start"), "开始");
+  EXPECT_EQ(TranslatorManager::GetString("Quit"), "Quit");
+  EXPECT_EQ(TranslatorManager::GetCounts().entries, 1u);
+  EXPECT_EQ(h.log.Lines()[0],
+            "translation line 1: \"Start\" has no translation: the text stays "
+            "as it is");
+  EXPECT_EQ(h.log.Entries().size(), 4u);
 }
 
 TEST_F(TranslationTest, ManyUnreadableLinesAreSummedUp) {
