@@ -22,6 +22,7 @@
 #include "game/check_command.h"
 #include "game/prefs_command.h"
 #include "game/runner.h"
+#include "game/stop_signals.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ int Main(int argc, char** argv) {
     if (!data.empty()) play.data = data;
     if (!report.empty()) play.report = report;
     if (!log.empty()) play.log = log;
+    duckhouse::InstallStopSignals();
     return duckhouse::RunPlay(play, std::cout, std::cerr);
   }
   if (*checkCmd) {

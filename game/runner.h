@@ -20,6 +20,9 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace duckhouse {
 
@@ -28,9 +31,13 @@ inline constexpr double kDefaultFrameTime = 1.0 / 60.0;
 // The longest frame time accepted: longer frames would drop physics steps.
 inline constexpr double kMaxFrameTime = 1.0;
 
-// Exit statuses of every verb.
+// Exit statuses of every verb. A run stopped by SIGINT or SIGTERM ends with 128 + the
+// signal's number (130, 143) after the same clean end as a quit.
 inline constexpr int kExitOk = 0;
+// The run ended but something failed: a step that failed when it applied, values that could
+// not be saved, an internal failure.
 inline constexpr int kExitInternalFailure = 1;
+inline constexpr int kExitFailed = kExitInternalFailure;
 inline constexpr int kExitBadInput = 2;  // bad arguments, script or data
 
 // The data folder the build knows (the repository's data/).
@@ -46,12 +53,25 @@ struct PlayOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> log;
   bool quiet = false;
+
+  // Every file the run writes, with the option that names it. None of them may be the store
+  // (or its "-wal" / "-shm" companion, or the same file by another path): the run is refused
+  // before anything is opened. An option that writes a file adds itself here, and only here.
+  [[nodiscard]] std::vector<std::pair<std::string, std::filesystem::path>> Outputs() const {
+    std::vector<std::pair<std::string, std::filesystem::path>> outputs;
+    if (report) outputs.emplace_back("--report", *report);
+    if (log) outputs.emplace_back("--log", *log);
+    return outputs;
+  }
 };
 
-// Runs `duckhouse play`. The console log goes to `out` unless `quiet`; what is wrong with the
-// arguments, the script or the data goes to `err`. Returns kExitOk when the run went to its
-// end, kExitBadInput for bad options, script or data (nothing is run for a bad script), and
-// kExitInternalFailure when something failed inside.
+// Runs `duckhouse play`. The console log and a closing summary (scene, frames, ducks found,
+// play time, the store used) go to `out` unless `quiet`; what is wrong with the arguments, the
+// script or the data goes to `err`, and so does a note that values could not be saved, even
+// when `quiet`. Returns kExitOk when the run went to its end and everything held,
+// kExitBadInput for bad options, script or data (nothing is run), kExitFailed when a step
+// failed when it applied, a value could not be saved or something failed inside, and 130 or
+// 143 when a stop signal (game/stop_signals.h) ended the run.
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace duckhouse

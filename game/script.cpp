@@ -10,6 +10,7 @@
 
 #include "game/escape.h"
 #include "game/script_steps.h"
+#include "platform/engine/log.h"
 
 namespace duckhouse {
 namespace {
@@ -161,6 +162,11 @@ std::string FormatTime(const StepTime& time) {
 }
 
 }  // namespace
+
+void StepContext::Fail(std::string message) {
+  platform::Log::Error(fmt::format("script line {}: {}", line, message));
+  failures.push_back(std::move(message));
+}
 
 bool ScriptSteps::Register(ScriptStepHandler handler) {
   auto& table = Table();

@@ -114,11 +114,17 @@ TEST_F(CommandLineTest, TheConsoleLogIsTheLogFileUnlessQuiet) {
   const fs::path log = home_ / "log.txt";
   const ProcessResult loud = Run({"play", "--frames", "2", "--log", log.string()});
   ASSERT_EQ(loud.exitCode, 0) << loud.err;
-  EXPECT_EQ(loud.out, ReadFile(log));
+  // The log, then a summary line naming the scene, the frames and the save.
+  const std::string logged = ReadFile(log);
+  ASSERT_TRUE(loud.out.starts_with(logged)) << loud.out;
+  const std::string summary = loud.out.substr(logged.size());
+  EXPECT_THAT(summary, testing::StartsWith("Ran 2 frames ("));
+  EXPECT_THAT(summary, HasSubstr("\"Menu\""));
+  EXPECT_THAT(summary, HasSubstr("save: " + (home_ / "data" / "duckhouse" / "prefs.db").string()));
   const ProcessResult quiet = Run({"play", "--frames", "2", "--quiet", "--log", log.string()});
   ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
   EXPECT_EQ(quiet.out, "");
-  EXPECT_EQ(loud.out, ReadFile(log)) << "two runs of the same data log the same";
+  EXPECT_EQ(logged, ReadFile(log)) << "two runs of the same data log the same";
 }
 
 TEST_F(CommandLineTest, CheckValidatesTheBuildsData) {

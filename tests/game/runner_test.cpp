@@ -266,8 +266,15 @@ TEST_F(RunnerTest, StaticMethodsAreCalledWhereAComponentOfTheirTypeIsActive) {
       "\"arg\": 2}}\n"
       "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"object\": \"Nobody\", "
       "\"method\": \"Tally\", \"arg\": 5}}\n");
-  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  // The call with no target fails when it applies: the run goes on and ends with status 1.
+  ASSERT_EQ(Run(), duckhouse::kExitFailed) << err_.str();
   EXPECT_EQ(RunnerTestProbe::tallies, 2);
+  EXPECT_EQ(Report()["script"]["failed"],
+            json::array({{{"line", 2},
+                          {"message",
+                           "call: no active RunnerTestProbe on \"Nobody\" to call "
+                           "Tally"}}}));
+  EXPECT_THAT(err_.str(), HasSubstr("1 script step failed (the first on line 2"));
   EXPECT_THAT(ReadFile(dir_ / "log.txt"),
               HasSubstr("error: script line 2: call: no active RunnerTestProbe on \"Nobody\" to "
                         "call Tally\n"));
@@ -286,7 +293,7 @@ TEST_F(RunnerTest, TheLogFileKeepsLineBreaksAndTheConsoleFollowsQuiet) {
       "\"arg\": \"hello\"}}\n"
       "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"object\": \"Nobody\", "
       "\"method\": \"Ping\"}}\n");
-  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  ASSERT_EQ(Run(), duckhouse::kExitFailed) << err_.str();
   const std::string log = ReadFile(dir_ / "log.txt");
   EXPECT_THAT(log, HasSubstr("warning: menu shouts hello\n"));
   EXPECT_THAT(log, HasSubstr("error: script line 2: call: no active RunnerTestProbe on "
@@ -297,8 +304,12 @@ TEST_F(RunnerTest, TheLogFileKeepsLineBreaksAndTheConsoleFollowsQuiet) {
   EXPECT_EQ(report["log"], json({{"info", 1}, {"warning", 1}, {"error", 1}}));
 
   options_.quiet = false;
-  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
-  EXPECT_EQ(out_.str(), ReadFile(dir_ / "log.txt"));
+  ASSERT_EQ(Run(), duckhouse::kExitFailed) << err_.str();
+  // The console shows the log, then the run's summary.
+  const std::string shown = out_.str();
+  const std::string logged = ReadFile(dir_ / "log.txt");
+  ASSERT_TRUE(shown.starts_with(logged)) << shown;
+  EXPECT_THAT(shown.substr(logged.size()), testing::StartsWith("Ran 1 frame ("));
 }
 
 TEST_F(RunnerTest, TheReportListsItsSectionsInOrderAndEveryStoredKey) {

@@ -260,7 +260,7 @@ TEST_F(ScriptTest, RegisteredHandlersCheckTheirOwnMembersAndReplaceWaitingEntrie
   ASSERT_TRUE(good.Ok()) << good.errors[0].message;
   ASSERT_EQ(good.steps.size(), 1u);
   platform::Engine engine;
-  duckhouse::StepContext context{engine, good.steps[0].line};
+  duckhouse::StepContext context{engine, good.steps[0].line, false, {}};
   good.steps[0].handler->apply(good.steps[0].data, context);
   EXPECT_EQ(applied, 1);
 
