@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <chrono>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/game/process.h"
@@ -127,9 +132,85 @@ TEST_F(CommandLineTest, TheConsoleLogIsTheLogFileUnlessQuiet) {
   EXPECT_EQ(logged, ReadFile(log)) << "two runs of the same data log the same";
 }
 
+// Ctrl-C and SIGTERM end the run as a quit does: the report and the log's end are written,
+// and the exit status is the one shells expect.
+TEST_F(CommandLineTest, StopSignalsEndTheRunCleanly) {
+  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    const fs::path log = home_ / "log.txt", report = home_ / "report.json";
+    fs::remove(log);
+    fs::remove(report);
+    const ProcessResult run = testing_support::RunProcess(
+        DH_DUCKHOUSE,
+        {"play", "--quiet", "--frames", "100000000", "--log", log.string(), "--report",
+         report.string()},
+        {{"XDG_DATA_HOME", (home_ / "data").string()}, {"HOME", home_.Path().string()}},
+        [&](int pid) {
+          // The log file is opened once the handlers are in place; then let a few frames run.
+          for (int i = 0; i < 1000 && !fs::exists(log); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          kill(pid, signal);
+        });
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, status) << run.err;
+    const json written = json::parse(ReadFile(report), nullptr, false);
+    ASSERT_FALSE(written.is_discarded()) << "no report";
+    EXPECT_EQ(written["scene"], "Menu");
+    EXPECT_GT(written["frame"].get<long long>(), 0);
+    EXPECT_THAT(ReadFile(log), HasSubstr("ending as a quit does"));
+  }
+}
+
 TEST_F(CommandLineTest, CheckValidatesTheBuildsData) {
   const ProcessResult result = Run({"check"});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+}
+
+// A small data folder holding only the Menu scene given.
+fs::path DataWithMenu(const TempDir& home, const json& menu) {
+  const fs::path data = home / "small-data";
+  fs::create_directories(data / "scenes");
+  testing_support::WriteFile(data / "scenes" / "Menu.json", menu.dump());
+  return data;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+TEST_F(CommandLineTest, ASceneThatCannotLoadPrintsEachErrorOnce) {
+  const fs::path data = DataWithMenu(
+      home_, {{"objects", {{{"id", "a"}, {"name", "a"}, {"components", {{{"type", "Nope"}}}}}}}});
+  const ProcessResult run = Run({"play", "--data", data.string()});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(Occurrences(run.out + run.err, "unknown component type \"Nope\""), 1U)
+      << run.out << run.err;
+}
+
+// The scene's player input asks for an action asset that the folder lacks (no input/ at all).
+TEST_F(CommandLineTest, AMissingActionAssetIsACheckErrorAndRefusesPlay) {
+  const json menu = {
+      {"objects",
+       {{{"id", "player"},
+         {"name", "Player"},
+         {"components",
+          {{{"type", "PlayerInput"},
+            {"fields", {{"actions", "PlayerActions"}, {"defaultActionMap", "UI"}}}}}}}}}};
+  const fs::path data = DataWithMenu(home_, menu);
+  const std::string expected =
+      "scenes/Menu.json: object player: PlayerInput asks for the action asset \"PlayerActions\", "
+      "which is not in input/";
+  const ProcessResult check = Run({"check", "--data", data.string()});
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_THAT(check.out, HasSubstr(expected));
+  const ProcessResult play = Run({"play", "--quiet", "--data", data.string()});
+  EXPECT_EQ(play.exitCode, 2);
+  EXPECT_THAT(play.err, HasSubstr(expected));
+  EXPECT_FALSE(fs::exists(DefaultStore())) << "the store was opened";
 }
 
 }  // namespace
