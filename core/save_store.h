@@ -51,6 +51,13 @@ class SaveStore {
   template <class T>
   [[nodiscard]] static T Load(std::string_view key, const T& defaultValue);
 
+  // As Load on the JSON path, but says whether the text was read: false for a missing key
+  // or text that is not valid JSON for T (logged as a failed load), with `out` untouched.
+  template <class T>
+  [[nodiscard]] static bool TryLoadJson(std::string_view key, T& out) {
+    return LoadJson<T>(key, out);
+  }
+
   // Deletes the key and flushes when the key is present; otherwise does nothing.
   static void DeleteKey(std::string_view key);
 
