@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -422,6 +423,36 @@ class Run {
 };
 
 }  // namespace
+
+std::optional<std::uint64_t> ParseFrameCount(std::string_view text, std::string& why) {
+  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) {
+    // Say "too large" for a number that is whole but big (1e23), and what is wrong otherwise.
+    char* end = nullptr;
+    const std::string copy(text);
+    const double value = std::strtod(copy.c_str(), &end);
+    const bool number = !copy.empty() && end == copy.c_str() + copy.size() &&
+                        copy.find_first_of("xXpP") == std::string::npos;
+    if (number && value > static_cast<double>(kMaxFrames) && std::floor(value) == value) {
+      why = fmt::format("{} is too large (at most {})", copy, kMaxFrames);
+    } else if (number && value < 0) {
+      why = fmt::format("{} is negative: give a whole number of frames, 0 or more", copy);
+    } else {
+      why = fmt::format("\"{}\" is not a whole number of frames in decimal digits", copy);
+    }
+    return std::nullopt;
+  }
+  std::uint64_t n = 0;
+  for (char c : text) {
+    if (n > (kMaxFrames - static_cast<std::uint64_t>(c - '0')) / 10) {
+      why = fmt::format("{} is too large (at most {})", text, kMaxFrames);
+      return std::nullopt;
+    }
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n;
+}
 
 fs::path DefaultDataDir() {
   return fs::path(DH_DATA_DIR);

@@ -21,6 +21,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,13 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitInternalFailure = 1;
 inline constexpr int kExitFailed = kExitInternalFailure;
 inline constexpr int kExitBadInput = 2;  // bad arguments, script or data
+
+// The most frames a run may be asked for (2^53: exact as a double, like a script's frames).
+inline constexpr std::uint64_t kMaxFrames = std::uint64_t{1} << 53;
+
+// Reads a frame count as given on the command line: decimal digits only (no sign, no hex),
+// at most kMaxFrames. Empty, with `why` saying what is wrong, otherwise.
+[[nodiscard]] std::optional<std::uint64_t> ParseFrameCount(std::string_view text, std::string& why);
 
 // The data folder the build knows (the repository's data/).
 [[nodiscard]] std::filesystem::path DefaultDataDir();

@@ -57,12 +57,19 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndAMessage) {
       {{"prefs", "set", "Mute", "--int", "loud"}, ""},
       {{"prefs", "set", "Mute", "--int", "1", "--text", "1"}, "excludes"},
       {{"prefs", "set", "Mute", "--int"}, "--int"},
+      {{"prefs", "set", "Mute", "1"}, ""},
+      {{"play", "--frames", "1e23"}, "1e23 is too large"},
+      {{"play", "--frames", "9007199254740993"}, "too large (at most 9007199254740992)"},
+      {{"play", "--frames", "-1"}, "-1 is negative"},
+      {{"play", "--frames", "0x10"}, "not a whole number of frames in decimal digits"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const ProcessResult result = Run(c.args);
     EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
     EXPECT_THAT(result.out + result.err, HasSubstr(c.message));
+    EXPECT_LT(result.out.size() + result.err.size(), 400U)
+        << "a message says what is wrong, briefly";
   }
   EXPECT_FALSE(fs::exists(DefaultStore())) << "a refused command opened the store";
 }
@@ -77,6 +84,27 @@ TEST_F(CommandLineTest, HelpIsNotAnError) {
   const ProcessResult check = Run({"check", "--help"});
   EXPECT_EQ(check.exitCode, 0);
   EXPECT_THAT(check.out, HasSubstr("every scene, template and input action asset"));
+  // Each prefs verb has its own help; set's says that the kind is required.
+  for (const char* verb : {"list", "get", "set", "delete"}) {
+    SCOPED_TRACE(verb);
+    const ProcessResult help = Run({"prefs", verb, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr(std::string("duckhouse prefs ") + verb));
+  }
+  EXPECT_THAT(Run({"prefs", "set", "--help"}).out,
+              HasSubstr("--int, --float or --text) is required"));
+}
+
+// A key that starts with '-' is named after `--`, at the end.
+TEST_F(CommandLineTest, PrefsKeysMayStartWithADashAfterTheDoubleDash) {
+  const fs::path store = home_ / "dash.db";
+  ProcessResult result = Run({"prefs", "set", "--int", "5", "--prefs", store.string(), "--", "-k"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  result = Run({"prefs", "get", "--prefs", store.string(), "--", "-k"});
+  EXPECT_EQ(result.out, "5\n");
+  result = Run({"prefs", "delete", "--prefs", store.string(), "--", "-k"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Run({"prefs", "list", "--prefs", store.string()}).out, "");
 }
 
 TEST_F(CommandLineTest, NoVerbMeansPlayWithTheDefaultStore) {
