@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -177,6 +178,12 @@ TEST_F(RunnerTest, BadOptionsAreRefusedBeforeAnythingRuns) {
       {"log is the store's shared memory",
        [](PlayOptions& o, const fs::path& d) { o.log = d / "prefs.db-shm"; },
        "names the preference store"},
+      {"store is a named pipe",
+       [](PlayOptions& o, const fs::path& d) {
+         mkfifo((d / "pipe").c_str(), 0600);
+         o.prefs = d / "pipe";
+       },
+       "is not a regular file"},
       {"log is the store by another path",
        [](PlayOptions& o, const fs::path& d) { o.log = d / "data" / ".." / "prefs.db"; },
        "names the preference store"},
