@@ -271,13 +271,13 @@ class Run {
         scenes.emplace_back(name, step.line);
     }
     int status = kExitOk;
-    // The errors go to `err` once, not a second time through the console log.
+    // What the checks log goes to `err` once, not a second time through the console log.
     MutedSink muted(console_);
     for (const auto& [name, line] : scenes) {
       platform::LogCapture capture;
       if (loader.PrepareScene(name)) continue;
       for (const platform::LogEntry& entry : capture.Entries()) {
-        if (entry.level == platform::LogLevel::Error) err_ << FormatLogEntry(entry) << '\n';
+        if (entry.level != platform::LogLevel::Info) err_ << FormatLogEntry(entry) << '\n';
       }
       err_ << "duckhouse: the scene \"" << name << "\"";
       if (line > 0) err_ << " (loaded by line " << line << " of the script)";
