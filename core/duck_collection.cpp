@@ -230,9 +230,9 @@ void S_DucksCounter::LoadCollectedDucks() {
   if (!SaveStore::KeyExists(save_keys::kLevel1HouseDucks)) return;
   // A failed load is logged by the save store and yields an empty collection; the text that
   // could not be read is kept aside first, since the next save replaces it.
-  std::unordered_map<std::string, bool> loaded;
-  if (SaveStore::TryLoadJson(save_keys::kLevel1HouseDucks, loaded)) {
-    collectedDucks = std::move(loaded);
+  if (auto loaded =
+          SaveStore::TryLoad<std::unordered_map<std::string, bool>>(save_keys::kLevel1HouseDucks)) {
+    collectedDucks = std::move(*loaded);
   } else {
     collectedDucks.clear();
     KeepUnreadableCollection();

@@ -25,6 +25,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/local_clock.h"
+#include "platform/render/screen.h"
+
 namespace duckhouse {
 
 inline constexpr std::uint64_t kDefaultFrames = 600;
@@ -61,6 +64,11 @@ struct PlayOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> log;
   bool quiet = false;
+  // The virtual screen in pixels (`--screen W,H`), each from 1 to kMaxScreenSide.
+  int screenWidth = platform::Screen::kDefaultWidth;
+  int screenHeight = platform::Screen::kDefaultHeight;
+  // Where the game's local wall clock starts (`--local-time`); the device's clock when empty.
+  std::optional<platform::LocalDateTime> localTime;
 
   // Every file the run writes, with the option that names it. None of them may be the store
   // (or its "-wal" / "-shm" companion, or the same file by another path): the run is refused
@@ -72,6 +80,10 @@ struct PlayOptions {
     return outputs;
   }
 };
+
+inline constexpr int kMaxScreenSide = 16384;
+// Reads "W,H" (two whole numbers from 1 to kMaxScreenSide); nothing for anything else.
+[[nodiscard]] std::optional<std::pair<int, int>> ParseScreenSize(std::string_view text);
 
 // Runs `duckhouse play`. The console log and a closing summary (scene, frames, ducks found,
 // play time, the store used) go to `out` unless `quiet`; what is wrong with the arguments, the
