@@ -1,13 +1,15 @@
 // The `duckhouse` executable: the command line and the verbs behind it.
 //
-//   duckhouse [play] [--headless] [--script FILE] [--frames N] [--frame-time S] [--prefs PATH]
-//                    [--data DIR] [--report FILE] [--log FILE] [--quiet]
+//   duckhouse [play] [--headless | --window] [--script FILE] [--frames N] [--frame-time S]
+//                    [--prefs PATH] [--data DIR] [--report FILE] [--log FILE] [--quiet]
+//                    [--screen W,H] [--screenshot FRAME:FILE.png]...
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
 //                   [--prefs PATH]
 //
 // No verb means play. Exit status: 0 done, 2 bad arguments, script or data, 1 internal
-// failure. The command line library is used here only: it is slow to compile.
+// failure, 3 no window or GL context. The command line library is used here only: it is slow to
+// compile.
 
 #include <cstdint>
 #include <cstring>
@@ -54,7 +56,21 @@ int Main(int argc, char** argv) {
   std::string script, prefs, data, report, log;
   std::int64_t frames = -1;
   CLI::App* playCmd = app.add_subcommand("play", "Boot, load the menu and play (the default)");
-  playCmd->add_flag("--headless", play.headless, "Run without a window (the only mode so far)");
+  bool headless = false, window = false;
+  auto* headlessFlag =
+      playCmd->add_flag("--headless", headless, "Run without a window (the default)");
+  auto* windowFlag = playCmd->add_flag("--window", window, "Play in a window: mouse and keyboard");
+  headlessFlag->excludes(windowFlag);
+  std::vector<std::string> screenshots;
+  std::string screen;
+  playCmd
+      ->add_option("--screenshot", screenshots,
+                   "Write a PNG of the screen once FRAME frames have run (repeatable)")
+      ->type_name("FRAME:FILE.png")
+      ->allow_extra_args(false);
+  playCmd
+      ->add_option("--screen", screen, "Screen size in pixels (default 1920,1080; window 1280,720)")
+      ->type_name("W,H");
   playCmd->add_option("--script", script, "Input script: JSON Lines, one step a line");
   playCmd
       ->add_option("--frames", frames,
@@ -102,6 +118,22 @@ int Main(int argc, char** argv) {
     if (!data.empty()) play.data = data;
     if (!report.empty()) play.report = report;
     if (!log.empty()) play.log = log;
+    play.headless = !window;
+    for (const std::string& spec : screenshots) {
+      duckhouse::ScreenshotRequest shot;
+      if (std::string why = duckhouse::ParseScreenshotSpec(spec, shot); !why.empty()) {
+        std::cerr << "duckhouse: " << why << '\n';
+        return duckhouse::kExitBadInput;
+      }
+      play.screenshots.push_back(shot);
+    }
+    if (!screen.empty()) {
+      if (std::string why = duckhouse::ParseScreenSize(screen, play.screenWidth, play.screenHeight);
+          !why.empty()) {
+        std::cerr << "duckhouse: " << why << '\n';
+        return duckhouse::kExitBadInput;
+      }
+    }
     return duckhouse::RunPlay(play, std::cout, std::cerr);
   }
   if (*checkCmd) {

@@ -7,8 +7,11 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -160,6 +163,16 @@ class Run {
            << '\n';
       return kExitBadInput;
     }
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+      const fs::path folder =
+          shot.file.parent_path().empty() ? fs::path(".") : shot.file.parent_path();
+      if (fs::is_directory(shot.file, ec) || !fs::is_directory(folder, ec) ||
+          ::access(folder.c_str(), W_OK) != 0) {
+        err_ << "duckhouse: --screenshot cannot write " << shot.file.string()
+             << " (its folder is missing or not writable)\n";
+        return kExitBadInput;
+      }
+    }
     if (options_.prefs && fs::is_directory(*options_.prefs, ec)) {
       err_ << "duckhouse: --prefs names a folder, not a store file: " << options_.prefs->string()
            << '\n';
@@ -236,10 +249,19 @@ class Run {
     engine.SetService<platform::PreferenceStore>(store.get());
     engine.SetSceneSource(&loader);
     RunSetup setup{engine, options_, *store};
-    for (const RunnerServiceFactory* factory : RunnerServices::All()) {
-      if (!factory->create) continue;
-      if (auto service = factory->create(setup)) session.services.push_back(std::move(service));
+    try {
+      for (const RunnerServiceFactory* factory : RunnerServices::All()) {
+        if (!factory->create) continue;
+        if (auto service = factory->create(setup)) session.services.push_back(std::move(service));
+      }
+    } catch (const RunRefused& refused) {
+      session.End();
+      err_ << "duckhouse: " << refused.what() << '\n';
+      return refused.Status();
     }
+    bool untilEnded = false;
+    for (const auto& service : session.services)
+      untilEnded = untilEnded || service->RunsUntilEnded();
 
     engine.RunStartupHooks();
     if (!engine.LoadSceneNow("Menu")) {
@@ -249,12 +271,28 @@ class Run {
       return kExitBadInput;
     }
 
-    const std::uint64_t limit = FrameLimit(options_, options_.script ? &script_ : nullptr);
+    const std::uint64_t limit = untilEnded && !options_.frames && !options_.script
+                                    ? kMaxStepFrame
+                                    : FrameLimit(options_, options_.script ? &script_ : nullptr);
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+      if (shot.frame > limit) {
+        session.End();
+        err_ << fmt::format(
+            "duckhouse: --screenshot at frame {} is past the last frame of the run ({}); nothing "
+            "was run\n",
+            shot.frame, limit);
+        return kExitBadInput;
+      }
+    }
     std::uint64_t framesRun = 0;
     std::size_t next = 0;
     bool quit = false;
     const auto& steps = script_.steps;
     for (;;) {
+      for (const auto& service : session.services) {
+        if (!service->BetweenFrames()) quit = true;
+      }
+      if (quit) break;
       while (next < steps.size() && steps[next].frame <= framesRun &&
              (framesRun < limit || steps[next].action == "quit")) {
         const ScriptStep& step = steps[next++];
@@ -285,6 +323,14 @@ class Run {
     store->Flush();
     report.Gather(ReportPhase::AfterQuit,
                   ReportContext{engine, store.get(), frames, seconds, counter.Counts()});
+    int status = kExitOk;
+    for (const auto& service : session.services) {
+      std::string why;
+      if (!service->Finish(why)) {
+        err_ << "duckhouse: " << why << '\n';
+        status = kExitInternalFailure;
+      }
+    }
     session.End();
 
     if (options_.report) {
@@ -294,7 +340,7 @@ class Run {
         return kExitInternalFailure;
       }
     }
-    return kExitOk;
+    return status;
   }
 
   const PlayOptions& options_;
@@ -305,6 +351,50 @@ class Run {
 };
 
 }  // namespace
+
+namespace {
+
+// A whole number from text with nothing else around it.
+bool WholeNumber(std::string_view text, std::uint64_t max, std::uint64_t& out) {
+  if (text.empty() || text.size() > 19) return false;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value > max) return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+std::string ParseScreenshotSpec(const std::string& spec, ScreenshotRequest& out) {
+  const std::size_t colon = spec.find(':');
+  if (colon == std::string::npos)
+    return fmt::format("--screenshot \"{}\" is not FRAME:FILE.png", spec);
+  std::uint64_t frame = 0;
+  if (!WholeNumber(std::string_view(spec).substr(0, colon), kMaxStepFrame, frame) || frame == 0)
+    return fmt::format("--screenshot \"{}\": FRAME must be a whole number from 1", spec);
+  const fs::path file = spec.substr(colon + 1);
+  if (file.empty() || file.filename().empty() || file.extension() != ".png")
+    return fmt::format("--screenshot \"{}\": FILE must name a .png file", spec);
+  out.frame = frame;
+  out.file = file;
+  return {};
+}
+
+std::string ParseScreenSize(const std::string& spec, int& width, int& height) {
+  const std::size_t comma = spec.find(',');
+  std::uint64_t w = 0, h = 0;
+  if (comma == std::string::npos ||
+      !WholeNumber(std::string_view(spec).substr(0, comma), 16384, w) ||
+      !WholeNumber(std::string_view(spec).substr(comma + 1), 16384, h) || w == 0 || h == 0)
+    return fmt::format("--screen \"{}\" is not W,H with each from 1 to 16384", spec);
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return {};
+}
 
 fs::path DefaultDataDir() {
   return fs::path(DH_DATA_DIR);

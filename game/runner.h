@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace duckhouse {
 
@@ -32,12 +34,24 @@ inline constexpr double kMaxFrameTime = 1.0;
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitInternalFailure = 1;
 inline constexpr int kExitBadInput = 2;  // bad arguments, script or data
+inline constexpr int kExitNoWindow = 3;  // no window or GL context where one was asked for
 
 // The data folder the build knows (the repository's data/).
 [[nodiscard]] std::filesystem::path DefaultDataDir();
 
+// `--screenshot FRAME:FILE.png`: a picture of the screen written once FRAME frames have run.
+struct ScreenshotRequest {
+  std::uint64_t frame = 0;
+  std::filesystem::path file;
+};
+// Reads "FRAME:FILE.png" (FRAME a whole number from 1, FILE ending in ".png"); returns
+// what is wrong, or an empty text.
+[[nodiscard]] std::string ParseScreenshotSpec(const std::string& spec, ScreenshotRequest& out);
+// Reads "W,H" (each 1..16384); returns what is wrong, or an empty text.
+[[nodiscard]] std::string ParseScreenSize(const std::string& spec, int& width, int& height);
+
 struct PlayOptions {
-  bool headless = true;  // the only mode for now
+  bool headless = true;  // false: in a window (`--window`)
   std::optional<std::filesystem::path> script;
   std::optional<std::uint64_t> frames;
   double frameTime = kDefaultFrameTime;
@@ -46,12 +60,21 @@ struct PlayOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> log;
   bool quiet = false;
+  std::vector<ScreenshotRequest> screenshots;
+  // The screen's size in pixels (`--screen W,H`): the headless screen, or the window's first
+  // size. 0: the default (1920 x 1080 headless, 1280 x 720 for a window).
+  int screenWidth = 0;
+  int screenHeight = 0;
 };
 
 // Runs `duckhouse play`. The console log goes to `out` unless `quiet`; what is wrong with the
 // arguments, the script or the data goes to `err`. Returns kExitOk when the run went to its
-// end, kExitBadInput for bad options, script or data (nothing is run for a bad script), and
-// kExitInternalFailure when something failed inside.
+// end, kExitBadInput for bad options, script or data (nothing is run for a bad script),
+// kExitNoWindow when no window or GL context could be made for a run that needs one, and
+// kExitInternalFailure when something failed inside (a screenshot not written included).
+//
+// In a window, a run without a script or a frame count goes on until the window is closed;
+// closing the window ends any run as a "quit" step does.
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace duckhouse

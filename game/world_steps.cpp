@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/report.h"
+#include "game/runner.h"
 #include "game/runner_services.h"
 #include "game/script.h"
 #include "game/script_steps.h"
@@ -37,14 +38,16 @@ class PhysicsService final : public duckhouse::RunnerService {
 
 class ScreenService final : public duckhouse::RunnerService {
  public:
-  explicit ScreenService(platform::Engine& engine) : engine_(engine) {
+  explicit ScreenService(const duckhouse::RunSetup& setup) : engine_(setup.engine) {
+    if (setup.options.screenWidth > 0 && setup.options.screenHeight > 0)
+      screen_.SetSize(setup.options.screenWidth, setup.options.screenHeight);
     engine_.SetService<platform::Screen>(&screen_);
   }
   ~ScreenService() override { engine_.SetService<platform::Screen>(nullptr); }
 
  private:
   platform::Engine& engine_;
-  platform::Screen screen_;  // the headless screen: 1920 x 1080
+  platform::Screen screen_;  // the headless screen: 1920 x 1080 unless --screen says
 };
 
 [[maybe_unused]] const bool servicesRegistered =
@@ -52,7 +55,7 @@ class ScreenService final : public duckhouse::RunnerService {
         {.name = "screen",
          .order = 150,
          .create = [](duckhouse::RunSetup& setup) -> std::unique_ptr<duckhouse::RunnerService> {
-           return std::make_unique<ScreenService>(setup.engine);
+           return std::make_unique<ScreenService>(setup);
          }}) &&
     duckhouse::RunnerServices::Register(
         {.name = "physics",

@@ -60,6 +60,10 @@ class Component : public Trackable {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
+  // The application came to the front (true) or went to the background (false): the
+  // window gained or lost focus. Delivered to enabled components on active objects.
+  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+
   // Physics notifications, delivered after the physics step to the components of both
   // objects involved.
   virtual void OnTriggerEnter(Collider& /*other*/) {}

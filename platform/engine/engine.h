@@ -67,6 +67,11 @@ class Engine {
   [[nodiscard]] const Time& GetTime() const { return time_; }
   void SetFixedDeltaTime(double seconds) { time_.fixedDeltaTime = seconds; }
 
+  // Tells every enabled component on an active object, in creation order, that the
+  // application gained (true) or lost (false) focus. Components created meanwhile wait for
+  // the next change.
+  void NotifyApplicationFocus(bool hasFocus);
+
   // Start-up hooks registered with StartupHooks, once per engine.
   void RunStartupHooks();
 
@@ -83,6 +88,8 @@ class Engine {
   [[nodiscard]] Scene* ActiveScene() const { return active_; }
   [[nodiscard]] Scene& PersistentScene() { return *persistent_; }
   [[nodiscard]] std::vector<Scene*> LoadedScenes() const;
+  // The same into `out` (cleared first), which keeps its room: for per-frame readers.
+  void LoadedScenes(std::vector<Scene*>& out) const;
   // Raised after a loaded scene's objects are created and enabled; they start next frame.
   Multicast<Scene&, LoadSceneMode> sceneLoaded;
 
