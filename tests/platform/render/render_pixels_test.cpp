@@ -1,0 +1,147 @@
+// Pictures drawn off screen on the software rasteriser, checked pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/object.h"
+#include "platform/kits/highlight_effect.h"
+#include "platform/render/camera.h"
+#include "platform/render/gpu_device.h"
+#include "platform/render/offscreen_context.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/screen.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using platform::Object;
+using platform::Vec3;
+
+constexpr int kWidth = 160, kHeight = 120;
+
+struct Pixel {
+  int r, g, b;
+};
+
+class RenderPixelsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string why;
+    context_ = platform::OffscreenContext::Create(why);
+    ASSERT_NE(context_, nullptr) << why;
+  }
+  static void TearDownTestSuite() { context_.reset(); }
+
+  RenderPixelsTest() {
+    screen_.SetSize(kWidth, kHeight);
+    h_.engine.SetService<platform::Screen>(&screen_);
+    Object& eye = h_.Make("Main Camera");
+    eye.SetTag("MainCamera");
+    eye.AddComponent<platform::Camera>();
+    Object& sun = h_.Make("Sun");
+    sun.SetLocalEuler({50, 30, 0});
+    sun.AddComponent<platform::Light>().fogDensity = 0;
+  }
+
+  // A red duck two units ahead of the camera, its highlight effect on the duck object.
+  platform::HighlightEffect& MakeDuck() {
+    Object& duck = h_.Make("Duck");
+    duck.SetLocalPosition({0, 0, 2});
+    duck.SetLocalEuler({0, 180, 0});
+    auto& glow = duck.AddComponent<platform::HighlightEffect>();
+    auto& model = duck.CreateChild("Model").AddComponent<platform::MeshRenderer>();
+    model.mesh = platform::PrimitiveMesh::Duck;
+    model.color = {0.9f, 0.1f, 0.1f, 1};
+    return glow;
+  }
+
+  std::vector<std::uint8_t> Draw() {
+    if (!gpu_) {
+      gpu_ = std::make_unique<platform::GpuDevice>();
+      renderer_ = std::make_unique<platform::SceneRenderer>(h_.engine, *gpu_);
+    }
+    renderer_->Draw(kWidth, kHeight);
+    std::vector<std::uint8_t> rgba;
+    gpu_->ReadPixels(rgba);
+    return rgba;
+  }
+  static Pixel At(const std::vector<std::uint8_t>& rgba, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+
+  static std::unique_ptr<platform::OffscreenContext> context_;
+  testing_support::EngineHarness h_;
+  platform::Screen screen_;
+  std::unique_ptr<platform::GpuDevice> gpu_;
+  std::unique_ptr<platform::SceneRenderer> renderer_;
+};
+
+std::unique_ptr<platform::OffscreenContext> RenderPixelsTest::context_;
+
+TEST_F(RenderPixelsTest, TheDuckAheadShowsItsLitColourAtTheCentre) {
+  MakeDuck();
+  const auto rgba = Draw();
+  // Just below the middle: the body, under the cross-hair's gap.
+  const Pixel p = At(rgba, kWidth / 2, kHeight / 2 + 6);
+  // Lit: between the ambient light alone and ambient plus the full sun.
+  const platform::Light light;
+  EXPECT_GE(p.r, static_cast<int>(0.9f * light.ambient.r * 255) - 2);
+  EXPECT_LE(p.r,
+            static_cast<int>(0.9f * (light.ambient.r + light.color.r * light.intensity) * 255));
+  EXPECT_GT(p.r, 3 * p.g);
+  EXPECT_GT(p.r, 3 * p.b);
+  // The corners show the sky.
+  const Pixel sky = At(rgba, 2, 2);
+  EXPECT_GT(sky.b, sky.r);
+}
+
+TEST_F(RenderPixelsTest, AHighlightedDuckLooksBrighterAndOutlined) {
+  platform::HighlightEffect& glow = MakeDuck();
+  const auto plain = Draw();
+  glow.SetHighlighted(true);
+  const auto lit = Draw();
+  int brighter = 0, changed = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Pixel a = At(plain, x, y), b = At(lit, x, y);
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++changed;
+      if (b.r + b.g + b.b > a.r + a.g + a.b + 30) ++brighter;
+    }
+  }
+  EXPECT_GT(changed, 200);
+  EXPECT_GT(brighter, changed / 2);
+}
+
+TEST_F(RenderPixelsTest, TheSameSceneGivesTheSamePixels) {
+  MakeDuck();
+  EXPECT_EQ(Draw(), Draw());
+}
+
+TEST_F(RenderPixelsTest, InstancesOfOneMeshAreOneDrawCall) {
+  for (int i = 0; i < 30; ++i) {
+    Object& crate = h_.Make("crate");
+    crate.SetLocalPosition({static_cast<float>(i % 6) - 3, static_cast<float>(i / 6) - 2, 8});
+    crate.AddComponent<platform::MeshRenderer>().size = Vec3(0.5f);
+  }
+  Draw();
+  // The crates, the cross-hair-less overlay draws nothing.
+  EXPECT_EQ(renderer_->Stats().drawCalls, 1);
+  EXPECT_EQ(renderer_->Stats().instances, 30u);
+}
+
+TEST_F(RenderPixelsTest, TheCrosshairMarksTheMiddleOfTheScreen) {
+  auto& cross = h_.Make("Cross").AddComponent<platform::Crosshair>();
+  cross.color = {1, 0, 1, 1};
+  cross.size = 200;
+  cross.thickness = 20;
+  const auto rgba = Draw();
+  const Pixel arm = At(rgba, kWidth / 2 + 8, kHeight / 2);
+  EXPECT_GT(arm.r, 200);
+  EXPECT_GT(arm.b, 200);
+  EXPECT_LT(arm.g, 60);
+}
+
+}  // namespace
