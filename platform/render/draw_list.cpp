@@ -7,6 +7,7 @@
 #include "platform/kits/highlight_effect.h"
 #include "platform/kits/particle_effect.h"
 #include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
 
 namespace platform {
 namespace {
@@ -54,6 +55,8 @@ class Collector {
         if (!out_.light) out_.light = l;
       } else if (const auto* x = dynamic_cast<const Crosshair*>(c)) {
         if (!out_.crosshair) out_.crosshair = x;
+      } else if (const auto* canvas = dynamic_cast<const Canvas*>(c)) {
+        if (canvas->IsRootCanvas()) out_.canvases.push_back(canvas);
       }
     }
     for (const auto& child : object.Children())
@@ -84,12 +87,15 @@ class Collector {
     const double age = time_ - p.LastPlayTime();
     if (age < 0 || age > kBurstSeconds) return;
     const float t = static_cast<float>(age / kBurstSeconds);
-    const float size = 0.07f * (1.0f - t) + 0.01f;
+    // The effect object's scale sizes its burst (a muzzle flash is small).
+    const Vec3 lossy = p.GetObject().LossyScale();
+    const float scale = std::max({std::fabs(lossy.x), std::fabs(lossy.y), std::fabs(lossy.z)});
+    const float size = (0.07f * (1.0f - t) + 0.01f) * scale;
     const Vec3 origin = p.LastPlayPosition();
     auto& cubes = out_.meshes[static_cast<std::size_t>(PrimitiveMesh::Cube)];
     for (int i = 0; i < kBurstParticles; ++i) {
       MeshInstance instance;
-      const Vec3 position = origin + BurstDirection(i) * (0.05f + 0.6f * t);
+      const Vec3 position = origin + BurstDirection(i) * ((0.05f + 0.6f * t) * scale);
       instance.model = glm::mat4(size, 0, 0, 0, 0, size, 0, 0, 0, 0, size, 0, position.x,
                                  position.y, position.z, 1);
       instance.color = Vec4(1.0f, 0.8f, 0.3f, 1);
@@ -113,6 +119,7 @@ void DrawList::Clear() {
   camera = nullptr;
   light = nullptr;
   crosshair = nullptr;
+  canvases.clear();
 }
 
 std::size_t DrawList::InstanceCount() const {

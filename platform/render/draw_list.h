@@ -9,6 +9,7 @@
 namespace platform {
 
 class Camera;
+class Canvas;
 class Engine;
 class Object;
 class Scene;
@@ -23,6 +24,7 @@ struct DrawList {
   const Camera* camera = nullptr;
   const Light* light = nullptr;
   const Crosshair* crosshair = nullptr;
+  std::vector<const Canvas*> canvases;  // root canvases, enabled and active
 
   void Clear();
   [[nodiscard]] std::size_t InstanceCount() const;
@@ -31,7 +33,7 @@ struct DrawList {
 // The look of a highlighted object: its own colour brightened, and an outline.
 inline constexpr float kHighlightGlow = 0.45f;
 inline const Vec4 kOutlineColor{1.0f, 0.93f, 0.45f, 1};
-// A particle burst lasts this long after a play.
+// A particle burst lasts this long after a play; the effect object's scale sizes it.
 inline constexpr double kBurstSeconds = 0.45;
 
 // Fills `out` from every loaded scene's active objects at game time `time`. The camera is

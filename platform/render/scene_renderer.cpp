@@ -14,7 +14,7 @@ Vec3 Rgb(const Color& c) {
 
 SceneRenderer::SceneRenderer(const Engine& engine, GpuDevice& gpu,
                              std::vector<std::filesystem::path> fonts)
-    : engine_(engine), gpu_(gpu), atlas_(std::move(fonts)), text_(atlas_) {
+    : engine_(engine), gpu_(gpu), atlas_(std::move(fonts)), text_(atlas_), ui_(text_) {
   for (int m = 0; m < kPrimitiveMeshCount; ++m)
     meshes_[static_cast<std::size_t>(m)] =
         gpu_.CreateMesh(BuildMesh(static_cast<PrimitiveMesh>(m)));
@@ -75,6 +75,7 @@ void SceneRenderer::DrawOverlay(int width, int height) {
                              overlay_);
     }
   }
+  ui_.Paint(engine_, list_.canvases, overlay_);
   UploadAtlas();
   gpu_.Draw2D(overlay_, atlasTexture_);
 }

@@ -8,6 +8,7 @@
 #include "platform/render/font_atlas.h"
 #include "platform/render/gpu_device.h"
 #include "platform/render/text_painter.h"
+#include "platform/render/ui_painter.h"
 
 namespace platform {
 
@@ -21,7 +22,7 @@ struct FrameStats {
 };
 
 // Draws an engine's scenes as the main camera sees them, then the screen overlay (the
-// cross-hair and the UI), on the current GL context. Neither copied nor moved.
+// cross-hair, then the UI's canvases), on the current GL context. Neither copied nor moved.
 class SceneRenderer {
  public:
   SceneRenderer(const Engine& engine, GpuDevice& gpu,
@@ -46,6 +47,7 @@ class SceneRenderer {
   FontAtlas atlas_;
   TextureId atlasTexture_;
   TextPainter text_;
+  UiPainter ui_;
   DrawList list_;
   std::vector<Scene*> scenes_;
   std::vector<Vertex2D> overlay_;

@@ -12,6 +12,12 @@
 #include "platform/render/offscreen_context.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/screen.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_layout.h"
+#include "platform/ui/text.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -142,6 +148,94 @@ TEST_F(RenderPixelsTest, TheCrosshairMarksTheMiddleOfTheScreen) {
   EXPECT_GT(arm.r, 200);
   EXPECT_GT(arm.b, 200);
   EXPECT_LT(arm.g, 60);
+}
+
+}  // namespace
+
+namespace {
+
+// An overlay canvas over the whole frame holding one UI object with `rect` (pixels from the
+// lower left).
+class UiPixelsTest : public RenderPixelsTest {
+ protected:
+  UiPixelsTest() {
+    Object& root = h_.Make("Canvas");
+    root.AddComponent<platform::RectLayout>();
+    root.AddComponent<platform::Canvas>();
+    canvas_ = &root;
+  }
+  Object& Widget(const platform::Rect& rect) {
+    Object& o = canvas_->CreateChild("Widget");
+    auto& layout = o.AddComponent<platform::RectLayout>();
+    layout.anchorMin = layout.anchorMax = {0, 0};
+    layout.pivot = {0, 0};
+    layout.anchoredPosition = {rect.x, rect.y};
+    layout.sizeDelta = {rect.width, rect.height};
+    return o;
+  }
+  // Pixels inside `rect` (rows counted from the bottom) for which `pick` holds.
+  template <class Pick>
+  static int Count(const std::vector<std::uint8_t>& rgba, const platform::Rect& rect, Pick pick) {
+    int n = 0;
+    for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.height); ++y) {
+      for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.width); ++x)
+        n += pick(At(rgba, x, kHeight - 1 - y)) ? 1 : 0;
+    }
+    return n;
+  }
+
+  Object* canvas_ = nullptr;
+};
+
+TEST_F(UiPixelsTest, AFillBarAtAQuarterCoversAQuarterOfItsRectangle) {
+  const platform::Rect bar{20, 40, 120, 20};
+  auto& image = Widget(bar).AddComponent<platform::Image>();
+  image.color = {0, 1, 0, 1};
+  image.type = platform::ImageType::Filled;
+  image.SetFillAmount(0.25f);
+  const auto rgba = Draw();
+  const auto green = [](Pixel p) { return p.g > 200 && p.r < 60 && p.b < 60; };
+  const int covered = Count(rgba, bar, green);
+  EXPECT_NEAR(covered, bar.width * bar.height / 4, bar.height);
+  // The filled quarter is the left one.
+  EXPECT_EQ(Count(rgba, {bar.x, bar.y, bar.width / 4, bar.height}, green), covered);
+}
+
+TEST_F(UiPixelsTest, ALabelPutsInkInItsRectangleOnly) {
+  const platform::Rect box{10, 70, 140, 40};
+  auto& label = Widget(box).AddComponent<platform::Text>();
+  label.text = "Ducks <color=#FF0000>3</color>/10";
+  label.fontSize = 24;
+  label.color = {1, 1, 0, 1};
+  label.alignment = platform::TextAnchor::MiddleCenter;
+  const auto rgba = Draw();
+  const auto yellow = [](Pixel p) { return p.r > 180 && p.g > 180 && p.b < 90; };
+  const auto red = [](Pixel p) { return p.r > 180 && p.g < 80 && p.b < 80; };
+  EXPECT_GT(Count(rgba, box, yellow), 80);
+  EXPECT_GT(Count(rgba, box, red), 10);  // the tagged digit
+  EXPECT_EQ(Count(rgba, {0, 0, kWidth, 60}, yellow), 0);
+}
+
+TEST_F(UiPixelsTest, AButtonsTargetGraphicIsTintedWhenSelected) {
+  const platform::Rect r{40, 40, 80, 40};
+  Object& o = Widget(r);
+  auto& image = o.AddComponent<platform::Image>();
+  image.color = {0.2f, 0.3f, 0.6f, 1};
+  auto& button = o.AddComponent<platform::Button>();
+  button.targetGraphic = platform::Ref<platform::Graphic>(&image);
+  auto& events = h_.Make("EventSystem").AddComponent<platform::EventSystem>();
+  const auto first = Draw();
+  const Pixel normal = At(first, 80, kHeight - 60), behind = At(first, 5, 5);
+  events.SetSelectedGameObject(&o);
+  const Pixel selected = At(Draw(), 80, kHeight - 60);
+  button.interactable = false;
+  const Pixel disabled = At(Draw(), 80, kHeight - 60);
+  const auto apart = [](Pixel a, Pixel b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+  };
+  EXPECT_GT(selected.r + selected.g + selected.b, normal.r + normal.g + normal.b + 20);
+  // Faded: half way to what is behind it.
+  EXPECT_LT(apart(disabled, behind), apart(normal, behind) * 3 / 4);
 }
 
 }  // namespace

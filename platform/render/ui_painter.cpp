@@ -1,0 +1,252 @@
+#include "platform/render/ui_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/engine/engine.h"
+#include "platform/input/input_system.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_layout.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+
+namespace platform {
+
+// How one canvas's local coordinates reach the screen.
+struct UiPainter::Placement {
+  const Camera* camera = nullptr;  // null: "world" is the screen (an overlay)
+
+  // The screen position of a world point; false when it is behind the camera.
+  bool ToScreen(const Vec3& world, Vec2& out) const {
+    if (!camera) {
+      out = Vec2(world);
+      return true;
+    }
+    const Vec3 s = camera->WorldToScreenPoint(world);
+    if (s.z <= camera->nearClipPlane * 0.5f) return false;
+    out = Vec2(s);
+    return true;
+  }
+};
+
+namespace {
+
+Vec4 Rgba(const Color& c) {
+  return Vec4(c.r, c.g, c.b, c.a);
+}
+
+void Alignment(TextAnchor anchor, TextStyle& style) {
+  const int a = static_cast<int>(anchor);
+  style.align = static_cast<TextAlign>(a % 3);
+  style.verticalAlign = static_cast<TextVerticalAlign>(a / 3);
+}
+
+// The rectangle a Filled image shows, as a list of local polygons (triangles).
+void FilledTriangles(const Rect& r, const Image* image, std::vector<Vec2>& tris) {
+  const float fill = image ? image->FillAmount() : 1.0f;
+  tris.clear();
+  auto quad = [&](float x0, float y0, float x1, float y1) {
+    tris.insert(tris.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}});
+  };
+  if (fill <= 0) return;
+  if (!image || image->type != ImageType::Filled) {
+    quad(r.x, r.y, r.x + r.width, r.y + r.height);
+    return;
+  }
+  switch (image->fillMethod) {
+    case FillMethod::Horizontal: {
+      const float w = r.width * fill;
+      if (image->fillOrigin == 1) {
+        quad(r.x + r.width - w, r.y, r.x + r.width, r.y + r.height);
+      } else {
+        quad(r.x, r.y, r.x + w, r.y + r.height);
+      }
+      return;
+    }
+    case FillMethod::Vertical: {
+      const float h = r.height * fill;
+      if (image->fillOrigin == 1) {
+        quad(r.x, r.y + r.height - h, r.x + r.width, r.y + r.height);
+      } else {
+        quad(r.x, r.y, r.x + r.width, r.y + h);
+      }
+      return;
+    }
+    default: {
+      // A clockwise sweep from the top, out to the rectangle's edge.
+      const Vec2 c(r.x + r.width / 2, r.y + r.height / 2);
+      const Vec2 half(r.width / 2, r.height / 2);
+      auto edge = [&](float angle) {
+        const Vec2 d(std::sin(angle), std::cos(angle));
+        const float tx = std::fabs(d.x) > 1e-6f ? half.x / std::fabs(d.x) : 1e30f;
+        const float ty = std::fabs(d.y) > 1e-6f ? half.y / std::fabs(d.y) : 1e30f;
+        return c + d * std::min(tx, ty);
+      };
+      constexpr int kSegments = 48;
+      const float sweep = 2 * std::numbers::pi_v<float> * fill;
+      const int n = std::max(1, static_cast<int>(std::ceil(kSegments * fill)));
+      for (int i = 0; i < n; ++i) {
+        const float a0 = sweep * static_cast<float>(i) / n;
+        const float a1 = sweep * static_cast<float>(i + 1) / n;
+        tris.insert(tris.end(), {c, edge(a1), edge(a0)});
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+Vec4 UiPainter::Tint(const Vec4& color, State state) {
+  switch (state) {
+    case State::Normal:
+      return color;
+    case State::Highlighted:
+      return Vec4(glm::mix(Vec3(color), Vec3(1), 0.22f), color.w);
+    case State::Selected:
+      return Vec4(glm::mix(Vec3(color), Vec3(1), 0.12f), color.w);
+    case State::Pressed:
+      return Vec4(Vec3(color) * 0.7f, color.w);
+    case State::Disabled:
+      return Vec4(Vec3(color) * 0.78f, color.w * 0.5f);
+  }
+  return color;
+}
+
+UiPainter::State UiPainter::StateOf(const Selectable& s) const {
+  if (!s.IsInteractable()) return State::Disabled;
+  bool over = false;
+  for (const Object* o = hovered_; o; o = o->Parent()) {
+    if (o == &s.GetObject()) {
+      over = true;
+      break;
+    }
+  }
+  if (over && mouseDown_) return State::Pressed;
+  if (over) return State::Highlighted;
+  if (s.IsSelected()) return State::Selected;
+  return State::Normal;
+}
+
+void UiPainter::Paint(const Engine& engine, const std::vector<const Canvas*>& canvases,
+                      std::vector<Vertex2D>& out) {
+  hovered_ = nullptr;
+  mouseDown_ = false;
+  const EventSystem* events = EventSystem::Current(engine);
+  if (const auto* input = engine.Service<InputSystem>(); input && events) {
+    // The mouse as the UI sees it.
+    std::vector<PointerState>& pointers = pointerScratch_;
+    pointers.clear();
+    MousePointerFeed(*input).Collect(pointers);
+    if (!pointers.empty()) {
+      hovered_ = events->RaycastTop(pointers[0].position);
+      mouseDown_ = pointers[0].pressed;
+    }
+  }
+  order_.assign(canvases.begin(), canvases.end());
+  std::stable_sort(order_.begin(), order_.end(), [](const Canvas* a, const Canvas* b) {
+    const bool ao = a->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay || !a->EventCamera();
+    const bool bo = b->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay || !b->EventCamera();
+    if (ao != bo) return bo;  // overlays last
+    return a->sortingOrder < b->sortingOrder;
+  });
+  tints_.clear();
+  for (const Canvas* canvas : order_) {
+    deferred_.clear();
+    Placement place;
+    place.camera = canvas->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay
+                       ? nullptr
+                       : canvas->EventCamera();
+    PaintTree(canvas->GetObject(), place, true, out);
+    // Nested canvases that sort themselves (opened lists) go over their root's content.
+    std::stable_sort(deferred_.begin(), deferred_.end(), [](const Canvas* a, const Canvas* b) {
+      return a->sortingOrder < b->sortingOrder;
+    });
+    for (std::size_t i = 0; i < deferred_.size(); ++i)
+      PaintTree(deferred_[i]->GetObject(), place, true, out);
+  }
+}
+
+void UiPainter::PaintTree(const Object& object, const Placement& place, bool root,
+                          std::vector<Vertex2D>& out) {
+  if (!object.ActiveSelf()) return;
+  if (!root) {
+    if (const auto* nested = object.GetComponent<Canvas>();
+        nested && nested->Enabled() && nested->overrideSorting) {
+      deferred_.push_back(nested);
+      return;
+    }
+  }
+  for (const auto& owned : object.Components()) {
+    const auto* s = dynamic_cast<const Selectable*>(owned.get());
+    if (!s || !s->IsAlive()) continue;
+    if (const Graphic* g = s->targetGraphic.Get()) tints_.push_back({g, StateOf(*s)});
+  }
+  for (const auto& owned : object.Components()) {
+    const auto* g = dynamic_cast<const Graphic*>(owned.get());
+    if (g && g->IsAlive() && g->Enabled()) PaintGraphic(*g, place, out);
+  }
+  for (const auto& child : object.Children())
+    PaintTree(*child, place, false, out);
+}
+
+void UiPainter::PaintGraphic(const Graphic& graphic, const Placement& place,
+                             std::vector<Vertex2D>& out) {
+  const RectLayout* layout = graphic.GetRectLayout();
+  if (!layout) return;
+  const Rect r = layout->GetRect();
+  const glm::mat4 toWorld = layout->LocalToWorld();
+  Vec4 colour = Rgba(graphic.color);
+  for (const TintEntry& t : tints_) {
+    if (t.graphic == &graphic) colour = Tint(colour, t.state);
+  }
+  if (colour.w <= 0) return;
+  auto map = [&](std::size_t first) {
+    // Local canvas units to screen pixels; a shape partly behind the camera is dropped.
+    for (std::size_t i = first; i < out.size(); ++i) {
+      Vec2 s;
+      if (!place.ToScreen(Vec3(toWorld * glm::vec4(out[i].position, 0, 1)), s)) {
+        out.resize(first);
+        return;
+      }
+      out[i].position = s;
+    }
+  };
+
+  if (const auto* text = dynamic_cast<const TextWidget*>(&graphic)) {
+    if (text->text.empty()) return;
+    // Lay out at the size it shows on screen, so glyphs are baked sharp.
+    const Vec2 centre(r.x + r.width / 2, r.y + r.height / 2);
+    Vec2 a, b;
+    float scale = 1;
+    if (place.ToScreen(Vec3(toWorld * glm::vec4(centre, 0, 1)), a) &&
+        place.ToScreen(Vec3(toWorld * glm::vec4(centre + Vec2(1, 0), 0, 1)), b))
+      scale = std::clamp(glm::distance(a, b), 0.05f, 20.0f);
+    TextStyle style;
+    style.color = Color{colour.x, colour.y, colour.z, colour.w};
+    style.size = text->fontSize * scale;
+    Alignment(text->alignment, style);
+    const auto* plain = dynamic_cast<const Text*>(text);
+    style.rich = !plain || plain->supportRichText;
+    const std::size_t first = out.size();
+    text_.Paint(text->text, Rect{r.x * scale, r.y * scale, r.width * scale, r.height * scale},
+                style, out);
+    for (std::size_t i = first; i < out.size(); ++i)
+      out[i].position /= scale;
+    map(first);
+    return;
+  }
+  FilledTriangles(r, dynamic_cast<const Image*>(&graphic), shape_);
+  const std::size_t first = out.size();
+  const Vec2 uv(FontAtlas::SolidU(), FontAtlas::SolidV());
+  for (const Vec2& p : shape_)
+    out.push_back({p, uv, colour});
+  map(first);
+}
+
+}  // namespace platform

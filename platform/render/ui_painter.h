@@ -1,0 +1,60 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/render/gpu_device.h"
+#include "platform/render/text_painter.h"
+#include "platform/ui/event_system.h"
+
+namespace platform {
+
+class Canvas;
+class Camera;
+class Engine;
+class Graphic;
+class Object;
+class Selectable;
+
+// Turns the UI model into screen-space triangles: every root canvas (camera and world
+// canvases first, then overlays, each kind by sorting order; a nested canvas that overrides
+// sorting, such as an opened dropdown list, over its root), and in each the graphics of its
+// active objects in hierarchy order. Images are plain rectangles in their colour (a Filled
+// image only its fill: horizontal, vertical, or a radial sweep for the radial methods);
+// labels are text laid out in their rectangle at their font size. The target graphic of a
+// button or other selectable is tinted by its state: highlighted under the mouse, pressed
+// while the mouse holds it, selected, or faded when not interactable. World and camera
+// canvases are projected through their camera and drawn over the world.
+class UiPainter {
+ public:
+  explicit UiPainter(TextPainter& text) : text_(text) {}
+
+  // Appends the triangles of `canvases` (root canvases, any order) to `out`.
+  void Paint(const Engine& engine, const std::vector<const Canvas*>& canvases,
+             std::vector<Vertex2D>& out);
+
+  // The tints of a selectable's target graphic, applied to its colour.
+  enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
+  [[nodiscard]] static Vec4 Tint(const Vec4& color, State state);
+
+ private:
+  struct Placement;
+  struct TintEntry {
+    const Graphic* graphic;
+    State state;
+  };
+  void PaintTree(const Object& object, const Placement& place, bool root,
+                 std::vector<Vertex2D>& out);
+  void PaintGraphic(const Graphic& graphic, const Placement& place, std::vector<Vertex2D>& out);
+  [[nodiscard]] State StateOf(const Selectable& selectable) const;
+
+  TextPainter& text_;
+  std::vector<const Canvas*> order_;
+  std::vector<const Canvas*> deferred_;
+  std::vector<TintEntry> tints_;
+  std::vector<PointerState> pointerScratch_;
+  std::vector<Vec2> shape_;
+  const Object* hovered_ = nullptr;  // the object under the mouse, as UI ray casts see it
+  bool mouseDown_ = false;
+};
+
+}  // namespace platform
