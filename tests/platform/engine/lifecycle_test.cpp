@@ -181,3 +181,35 @@ TEST(Lifecycle, SecondSurvivingSingletonRemovesItselfAndFirstKeepsState) {
 }
 
 }  // namespace
+
+namespace {
+
+class FocusListener : public platform::Component {
+ public:
+  FocusListener(CallRecorder& r, std::string name) : r_(r), name_(std::move(name)) {}
+  void OnApplicationFocus(bool hasFocus) override {
+    r_.Add(name_, hasFocus ? "OnApplicationFocus(true)" : "OnApplicationFocus(false)");
+  }
+
+ private:
+  CallRecorder& r_;
+  std::string name_;
+};
+
+TEST(Lifecycle, FocusChangesReachEnabledComponentsOnActiveObjectsInCreationOrder) {
+  EngineHarness h;
+  CallRecorder r;
+  h.Make("a").AddComponent<FocusListener>(r, "a");
+  h.Make("off").AddComponent<FocusListener>(r, "off").SetEnabled(false);
+  platform::Object& hidden = h.Make("hidden");
+  hidden.AddComponent<FocusListener>(r, "hidden");
+  hidden.SetActive(false);
+  h.Make("b").AddComponent<FocusListener>(r, "b");
+  h.engine.NotifyApplicationFocus(false);
+  h.engine.NotifyApplicationFocus(true);
+  EXPECT_EQ(r.calls,
+            (std::vector<std::string>{"a.OnApplicationFocus(false)", "b.OnApplicationFocus(false)",
+                                      "a.OnApplicationFocus(true)", "b.OnApplicationFocus(true)"}));
+}
+
+}  // namespace
