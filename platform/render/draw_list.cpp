@@ -8,6 +8,7 @@
 #include "platform/kits/particle_effect.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 
 namespace platform {
 namespace {
@@ -57,6 +58,8 @@ class Collector {
         if (!out_.crosshair) out_.crosshair = x;
       } else if (const auto* canvas = dynamic_cast<const Canvas*>(c)) {
         if (canvas->IsRootCanvas()) out_.canvases.push_back(canvas);
+      } else if (const auto* events = dynamic_cast<const EventSystem*>(c)) {
+        if (!out_.eventSystem) out_.eventSystem = events;
       }
     }
     for (const auto& child : object.Children())
@@ -120,6 +123,7 @@ void DrawList::Clear() {
   light = nullptr;
   crosshair = nullptr;
   canvases.clear();
+  eventSystem = nullptr;
 }
 
 std::size_t DrawList::InstanceCount() const {

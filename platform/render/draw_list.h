@@ -11,6 +11,7 @@ namespace platform {
 class Camera;
 class Canvas;
 class Engine;
+class EventSystem;
 class Object;
 class Scene;
 
@@ -24,7 +25,8 @@ struct DrawList {
   const Camera* camera = nullptr;
   const Light* light = nullptr;
   const Crosshair* crosshair = nullptr;
-  std::vector<const Canvas*> canvases;  // root canvases, enabled and active
+  std::vector<const Canvas*> canvases;       // root canvases, enabled and active
+  const EventSystem* eventSystem = nullptr;  // the first enabled one
 
   void Clear();
   [[nodiscard]] std::size_t InstanceCount() const;

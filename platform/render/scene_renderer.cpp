@@ -75,7 +75,7 @@ void SceneRenderer::DrawOverlay(int width, int height) {
                              overlay_);
     }
   }
-  ui_.Paint(engine_, list_.canvases, overlay_);
+  ui_.Paint(engine_, list_.canvases, list_.eventSystem, overlay_);
   UploadAtlas();
   gpu_.Draw2D(overlay_, atlasTexture_);
 }

@@ -13,7 +13,6 @@
 #include "platform/ui/rect_layout.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
-#include "platform/ui/ui_system.h"
 
 namespace platform {
 
@@ -100,6 +99,16 @@ void FilledTriangles(const Rect& r, const Image* image, std::vector<Vec2>& tris)
   }
 }
 
+// A stable insertion sort: the lists are a handful of canvases, and std::stable_sort would
+// take memory each frame.
+template <class T, class Less>
+void SortInPlace(std::vector<T>& items, Less less) {
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    for (std::size_t j = i; j > 0 && less(items[j], items[j - 1]); --j)
+      std::swap(items[j], items[j - 1]);
+  }
+}
+
 }  // namespace
 
 Vec4 UiPainter::Tint(const Vec4& color, State state) {
@@ -129,27 +138,22 @@ UiPainter::State UiPainter::StateOf(const Selectable& s) const {
   }
   if (over && mouseDown_) return State::Pressed;
   if (over) return State::Highlighted;
-  if (s.IsSelected()) return State::Selected;
+  if (selected_ == &s.GetObject()) return State::Selected;
   return State::Normal;
 }
 
 void UiPainter::Paint(const Engine& engine, const std::vector<const Canvas*>& canvases,
-                      std::vector<Vertex2D>& out) {
-  hovered_ = nullptr;
+                      const EventSystem* events, std::vector<Vertex2D>& out) {
+  selected_ = events ? events->CurrentSelectedGameObject() : nullptr;
   mouseDown_ = false;
-  const EventSystem* events = EventSystem::Current(engine);
-  if (const auto* input = engine.Service<InputSystem>(); input && events) {
-    // The mouse as the UI sees it.
-    std::vector<PointerState>& pointers = pointerScratch_;
-    pointers.clear();
-    MousePointerFeed(*input).Collect(pointers);
-    if (!pointers.empty()) {
-      hovered_ = events->RaycastTop(pointers[0].position);
-      mouseDown_ = pointers[0].pressed;
-    }
+  mouse_ = Vec2(-1e9f);
+  if (const auto* input = engine.Service<InputSystem>()) {
+    mouse_ = input->GetMouse().Position().ReadVector2();
+    mouseDown_ = input->GetMouse().LeftButton().IsPressed();
   }
+  hoveredNext_ = nullptr;
   order_.assign(canvases.begin(), canvases.end());
-  std::stable_sort(order_.begin(), order_.end(), [](const Canvas* a, const Canvas* b) {
+  SortInPlace(order_, [](const Canvas* a, const Canvas* b) {
     const bool ao = a->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay || !a->EventCamera();
     const bool bo = b->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay || !b->EventCamera();
     if (ao != bo) return bo;  // overlays last
@@ -162,14 +166,15 @@ void UiPainter::Paint(const Engine& engine, const std::vector<const Canvas*>& ca
     place.camera = canvas->EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay
                        ? nullptr
                        : canvas->EventCamera();
+    receivesEvents_ = canvas->receivesEvents;
     PaintTree(canvas->GetObject(), place, true, out);
     // Nested canvases that sort themselves (opened lists) go over their root's content.
-    std::stable_sort(deferred_.begin(), deferred_.end(), [](const Canvas* a, const Canvas* b) {
-      return a->sortingOrder < b->sortingOrder;
-    });
+    SortInPlace(deferred_,
+                [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (std::size_t i = 0; i < deferred_.size(); ++i)
       PaintTree(deferred_[i]->GetObject(), place, true, out);
   }
+  hovered_ = hoveredNext_;
 }
 
 void UiPainter::PaintTree(const Object& object, const Placement& place, bool root,
@@ -205,7 +210,6 @@ void UiPainter::PaintGraphic(const Graphic& graphic, const Placement& place,
   for (const TintEntry& t : tints_) {
     if (t.graphic == &graphic) colour = Tint(colour, t.state);
   }
-  if (colour.w <= 0) return;
   auto map = [&](std::size_t first) {
     // Local canvas units to screen pixels; a shape partly behind the camera is dropped.
     for (std::size_t i = first; i < out.size(); ++i) {
@@ -217,6 +221,22 @@ void UiPainter::PaintGraphic(const Graphic& graphic, const Placement& place,
       out[i].position = s;
     }
   };
+  // Later graphics are drawn over earlier ones: the last hit is the topmost.
+  if (receivesEvents_ && graphic.raycastTarget) {
+    Vec2 corner;
+    const bool inFront = place.ToScreen(Vec3(toWorld * glm::vec4(r.x, r.y, 0, 1)), corner);
+    Vec2 lo = corner, hi = corner;
+    for (const Vec2 c : {Vec2(r.x + r.width, r.y), Vec2(r.x, r.y + r.height),
+                         Vec2(r.x + r.width, r.y + r.height)}) {
+      Vec2 p;
+      if (!place.ToScreen(Vec3(toWorld * glm::vec4(c, 0, 1)), p)) break;
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    if (inFront && mouse_.x >= lo.x && mouse_.x < hi.x && mouse_.y >= lo.y && mouse_.y < hi.y)
+      hoveredNext_ = &graphic.GetObject();
+  }
+  if (colour.w <= 0) return;
 
   if (const auto* text = dynamic_cast<const TextWidget*>(&graphic)) {
     if (text->text.empty()) return;

@@ -4,13 +4,13 @@
 
 #include "platform/render/gpu_device.h"
 #include "platform/render/text_painter.h"
-#include "platform/ui/event_system.h"
 
 namespace platform {
 
 class Canvas;
 class Camera;
 class Engine;
+class EventSystem;
 class Graphic;
 class Object;
 class Selectable;
@@ -28,9 +28,11 @@ class UiPainter {
  public:
   explicit UiPainter(TextPainter& text) : text_(text) {}
 
-  // Appends the triangles of `canvases` (root canvases, any order) to `out`.
+  // Appends the triangles of `canvases` (root canvases, any order) to `out`. `events` holds
+  // the selection; the mouse comes from the engine's input system. What is under the mouse
+  // is the topmost raycast target drawn there in the previous frame.
   void Paint(const Engine& engine, const std::vector<const Canvas*>& canvases,
-             std::vector<Vertex2D>& out);
+             const EventSystem* events, std::vector<Vertex2D>& out);
 
   // The tints of a selectable's target graphic, applied to its colour.
   enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
@@ -51,10 +53,13 @@ class UiPainter {
   std::vector<const Canvas*> order_;
   std::vector<const Canvas*> deferred_;
   std::vector<TintEntry> tints_;
-  std::vector<PointerState> pointerScratch_;
   std::vector<Vec2> shape_;
-  const Object* hovered_ = nullptr;  // the object under the mouse, as UI ray casts see it
+  const Object* hovered_ = nullptr;      // the object under the mouse
+  const Object* hoveredNext_ = nullptr;  // found while drawing this frame
+  const Object* selected_ = nullptr;
+  Vec2 mouse_{-1e9f};
   bool mouseDown_ = false;
+  bool receivesEvents_ = true;  // of the root canvas being drawn
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/object.h"
+#include "platform/input/input_system.h"
 #include "platform/kits/highlight_effect.h"
 #include "platform/render/camera.h"
 #include "platform/render/gpu_device.h"
@@ -236,6 +237,28 @@ TEST_F(UiPixelsTest, AButtonsTargetGraphicIsTintedWhenSelected) {
   EXPECT_GT(selected.r + selected.g + selected.b, normal.r + normal.g + normal.b + 20);
   // Faded: half way to what is behind it.
   EXPECT_LT(apart(disabled, behind), apart(normal, behind) * 3 / 4);
+}
+
+// Hover is what the previous frame drew under the mouse; a press darkens.
+TEST_F(UiPixelsTest, AButtonUnderTheMouseIsHighlightedAndDarkerWhilePressed) {
+  platform::InputSystem input(&h_.engine, ".");
+  const platform::Rect r{40, 40, 80, 40};
+  Object& o = Widget(r);
+  auto& image = o.AddComponent<platform::Image>();
+  image.color = {0.2f, 0.3f, 0.6f, 1};
+  o.AddComponent<platform::Button>().targetGraphic = platform::Ref<platform::Graphic>(&image);
+  const auto sum = [](Pixel p) { return p.r + p.g + p.b; };
+  const int normal = sum(At(Draw(), 80, kHeight - 60));
+
+  input.QueueValue("<Mouse>/position", platform::Vec2(80, 60));
+  h_.Frames(1);
+  Draw();
+  const int hovered = sum(At(Draw(), 80, kHeight - 60));
+  input.QueueValue("<Mouse>/leftButton", platform::Vec2(1, 0));
+  h_.Frames(1);
+  const int pressed = sum(At(Draw(), 80, kHeight - 60));
+  EXPECT_GT(hovered, normal + 20);
+  EXPECT_LT(pressed, normal - 20);
 }
 
 }  // namespace
