@@ -30,7 +30,8 @@ out vec4 vColor;
 out vec3 vEmission;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPosition + aNormal * uInflate, 1.0);
+  // Parts painted a colour of their own (eyes, a beak) sit on the body: only the body grows.
+  vec4 world = model * vec4(aPosition + aNormal * uInflate * (1.0 - aPaint.a), 1.0);
   vWorld = world.xyz;
   vNormal = mat3(model) * aNormal;
   vColor = vec4(mix(iColor.rgb, aPaint.rgb, aPaint.a), iColor.a);

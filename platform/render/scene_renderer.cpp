@@ -48,7 +48,7 @@ void SceneRenderer::DrawWorld(int width, int height) {
   for (std::size_t m = 0; m < meshes_.size(); ++m)
     gpu_.DrawMesh(meshes_[m], list_.meshes[m]);
   for (std::size_t m = 0; m < meshes_.size(); ++m)
-    gpu_.DrawMesh(meshes_[m], list_.outlines[m], 0.07f);
+    gpu_.DrawMesh(meshes_[m], list_.outlines[m], 0.06f);
 }
 
 void SceneRenderer::DrawOverlay(int width, int height) {
