@@ -87,8 +87,7 @@ class RenderService final : public duckhouse::RunnerService, public platform::En
           open = false;
           break;
         case Kind::Focus:
-          focused_ = e.down;
-          engine_.NotifyApplicationFocus(e.down);
+          engine_.SetApplicationFocus(e.down);
           break;
         case Kind::Resized:
           if (screen_) screen_->SetSize(e.width, e.height);
@@ -111,7 +110,8 @@ class RenderService final : public duckhouse::RunnerService, public platform::En
     });
     if (input && (delta.x != 0 || delta.y != 0)) input->QueueValue("<Mouse>/delta", delta);
     // Mouse look holds the pointer while playing; menus and pause let it go.
-    window_->SetMouseCaptured(focused_ && S_GameState::currentState == InputStates::Gameplay);
+    window_->SetMouseCaptured(engine_.HasFocus() &&
+                              S_GameState::currentState == InputStates::Gameplay);
     return open;
   }
 
@@ -183,7 +183,6 @@ class RenderService final : public duckhouse::RunnerService, public platform::En
   std::unique_ptr<platform::SceneRenderer> renderer_;
   platform::Screen* screen_ = nullptr;
   std::vector<std::uint8_t> pixels_;
-  bool focused_ = true;
   Clock::time_point nextFrame_;
 };
 
@@ -193,7 +192,7 @@ std::string CheckFocus(const nlohmann::json& step, const duckhouse::StepCheck&) 
 }
 
 void ApplyFocus(const nlohmann::json& step, duckhouse::StepContext& context) {
-  context.engine.NotifyApplicationFocus(step["focus"].get<bool>());
+  context.engine.SetApplicationFocus(step["focus"].get<bool>());
 }
 
 [[maybe_unused]] const bool registered =

@@ -60,14 +60,17 @@ class Component : public Trackable {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
-  // The application came to the front (true) or went to the background (false): the
-  // window gained or lost focus. Delivered to enabled components on active objects.
-  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
-
   // Physics notifications, delivered after the physics step to the components of both
   // objects involved.
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+
+  // Application notifications (Engine::SetApplicationFocus, SetApplicationPause), delivered
+  // to the enabled components of active objects: the application gained (true) or lost
+  // (false) the focus; it was paused (true: sent to the background) or resumed. A phone's
+  // system may end a paused application without any OnDisable.
+  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
 
  private:
   friend class Engine;
