@@ -3,6 +3,8 @@
 #include <epoxy/egl.h>
 #include <fmt/format.h>
 
+#include "platform/render/driver_pin.h"
+
 namespace platform {
 
 std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& why) {
@@ -48,6 +50,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& why) {
     eglTerminate(display);
     return nullptr;
   }
+  PinLoadedLibraries();
   std::unique_ptr<OffscreenContext> out(new OffscreenContext());
   out->display_ = display;
   out->context_ = context;

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
+#include "platform/render/driver_pin.h"
+
 namespace platform {
 namespace {
 
@@ -139,6 +141,7 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     return nullptr;
   }
   SDL_GL_SetSwapInterval(1);
+  PinLoadedLibraries();
   std::unique_ptr<Window> out(new Window());
   out->window_ = window;
   out->context_ = context;
