@@ -2,7 +2,8 @@
 //
 //   duckhouse [play] [--headless | --window] [--script FILE] [--frames N] [--frame-time S]
 //                    [--prefs PATH] [--data DIR] [--report FILE] [--log FILE] [--quiet]
-//                    [--screen W,H] [--screenshot FRAME:FILE.png]...
+//                    [--screen W,H] [--local-time "YYYY-MM-DD HH:MM:SS"]
+//                    [--screenshot FRAME:FILE.png]...
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
 //                   [--prefs PATH]
@@ -62,15 +63,11 @@ int Main(int argc, char** argv) {
   auto* windowFlag = playCmd->add_flag("--window", window, "Play in a window: mouse and keyboard");
   headlessFlag->excludes(windowFlag);
   std::vector<std::string> screenshots;
-  std::string screen;
   playCmd
       ->add_option("--screenshot", screenshots,
                    "Write a PNG of the screen once FRAME frames have run (repeatable)")
       ->type_name("FRAME:FILE.png")
       ->allow_extra_args(false);
-  playCmd
-      ->add_option("--screen", screen, "Screen size in pixels (default 1920,1080; window 1280,720)")
-      ->type_name("W,H");
   playCmd->add_option("--script", script, "Input script: JSON Lines, one step a line");
   playCmd
       ->add_option("--frames", frames,
@@ -82,6 +79,11 @@ int Main(int argc, char** argv) {
   playCmd->add_option("--report", report, "Write the run report (JSON) to this file");
   playCmd->add_option("--log", log, "Write the log to this file");
   playCmd->add_flag("--quiet", play.quiet, "No log on the console");
+  std::string screen, localTime;
+  playCmd->add_option("--screen", screen, "Screen size in pixels, W,H (default 1920,1080)");
+  playCmd->add_option("--local-time", localTime,
+                      "Start the local wall clock at \"YYYY-MM-DD HH:MM:SS\", then advance it "
+                      "with game time (default: the device's clock)");
 
   std::string checkData;
   CLI::App* checkCmd = app.add_subcommand(
@@ -127,10 +129,22 @@ int Main(int argc, char** argv) {
       }
       play.screenshots.push_back(shot);
     }
-    if (!screen.empty()) {
-      if (std::string why = duckhouse::ParseScreenSize(screen, play.screenWidth, play.screenHeight);
-          !why.empty()) {
-        std::cerr << "duckhouse: " << why << '\n';
+    if (playCmd->count("--screen") > 0) {
+      const auto size = duckhouse::ParseScreenSize(screen);
+      if (!size) {
+        std::cerr << "duckhouse: --screen must be W,H with each from 1 to "
+                  << duckhouse::kMaxScreenSide << " pixels, not \"" << screen << "\"\n";
+        return duckhouse::kExitBadInput;
+      }
+      play.screenWidth = size->first;
+      play.screenHeight = size->second;
+    }
+    if (playCmd->count("--local-time") > 0) {
+      play.localTime = platform::LocalDateTime::Parse(localTime);
+      if (!play.localTime) {
+        std::cerr << "duckhouse: --local-time must be a date and time \"YYYY-MM-DD HH:MM:SS\", "
+                     "not \""
+                  << localTime << "\"\n";
         return duckhouse::kExitBadInput;
       }
     }

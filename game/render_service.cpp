@@ -31,9 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWindowWidth = 1280;
-constexpr int kWindowHeight = 720;
-
 class RenderService final : public duckhouse::RunnerService, public platform::EngineSubsystem {
  public:
   explicit RenderService(duckhouse::RunSetup& setup)
@@ -42,9 +39,8 @@ class RenderService final : public duckhouse::RunnerService, public platform::En
       shots_.push_back({shot, false, {}});
     std::string why;
     if (!setup.options.headless) {
-      const int w = setup.options.screenWidth > 0 ? setup.options.screenWidth : kWindowWidth;
-      const int h = setup.options.screenHeight > 0 ? setup.options.screenHeight : kWindowHeight;
-      window_ = platform::Window::Create("Duck House", w, h, why);
+      window_ = platform::Window::Create("Duck House", setup.options.screenWidth,
+                                         setup.options.screenHeight, why);
       if (!window_) throw duckhouse::RunRefused(duckhouse::kExitNoWindow, why);
     } else {
       offscreen_ = platform::OffscreenContext::Create(why);

@@ -21,7 +21,12 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/engine/local_clock.h"
+#include "platform/render/screen.h"
 
 namespace duckhouse {
 
@@ -47,8 +52,6 @@ struct ScreenshotRequest {
 // Reads "FRAME:FILE.png" (FRAME a whole number from 1, FILE ending in ".png"); returns
 // what is wrong, or an empty text.
 [[nodiscard]] std::string ParseScreenshotSpec(const std::string& spec, ScreenshotRequest& out);
-// Reads "W,H" (each 1..16384); returns what is wrong, or an empty text.
-[[nodiscard]] std::string ParseScreenSize(const std::string& spec, int& width, int& height);
 
 struct PlayOptions {
   bool headless = true;  // false: in a window (`--window`)
@@ -61,11 +64,16 @@ struct PlayOptions {
   std::optional<std::filesystem::path> log;
   bool quiet = false;
   std::vector<ScreenshotRequest> screenshots;
-  // The screen's size in pixels (`--screen W,H`): the headless screen, or the window's first
-  // size. 0: the default (1920 x 1080 headless, 1280 x 720 for a window).
-  int screenWidth = 0;
-  int screenHeight = 0;
+  // The virtual screen in pixels (`--screen W,H`), each from 1 to kMaxScreenSide.
+  int screenWidth = platform::Screen::kDefaultWidth;
+  int screenHeight = platform::Screen::kDefaultHeight;
+  // Where the game's local wall clock starts (`--local-time`); the device's clock when empty.
+  std::optional<platform::LocalDateTime> localTime;
 };
+
+inline constexpr int kMaxScreenSide = 16384;
+// Reads "W,H" (two whole numbers from 1 to kMaxScreenSide); nothing for anything else.
+[[nodiscard]] std::optional<std::pair<int, int>> ParseScreenSize(std::string_view text);
 
 // Runs `duckhouse play`. The console log goes to `out` unless `quiet`; what is wrong with the
 // arguments, the script or the data goes to `err`. Returns kExitOk when the run went to its

@@ -38,16 +38,15 @@ class PhysicsService final : public duckhouse::RunnerService {
 
 class ScreenService final : public duckhouse::RunnerService {
  public:
-  explicit ScreenService(const duckhouse::RunSetup& setup) : engine_(setup.engine) {
-    if (setup.options.screenWidth > 0 && setup.options.screenHeight > 0)
-      screen_.SetSize(setup.options.screenWidth, setup.options.screenHeight);
+  ScreenService(platform::Engine& engine, int width, int height) : engine_(engine) {
+    screen_.SetSize(width, height);
     engine_.SetService<platform::Screen>(&screen_);
   }
   ~ScreenService() override { engine_.SetService<platform::Screen>(nullptr); }
 
  private:
   platform::Engine& engine_;
-  platform::Screen screen_;  // the headless screen: 1920 x 1080 unless --screen says
+  platform::Screen screen_;  // the headless screen, `--screen` (1920 x 1080 by default)
 };
 
 [[maybe_unused]] const bool servicesRegistered =
@@ -55,7 +54,8 @@ class ScreenService final : public duckhouse::RunnerService {
         {.name = "screen",
          .order = 150,
          .create = [](duckhouse::RunSetup& setup) -> std::unique_ptr<duckhouse::RunnerService> {
-           return std::make_unique<ScreenService>(setup);
+           return std::make_unique<ScreenService>(setup.engine, setup.options.screenWidth,
+                                                  setup.options.screenHeight);
          }}) &&
     duckhouse::RunnerServices::Register(
         {.name = "physics",

@@ -1,7 +1,9 @@
 #include "platform/render/window.h"
 
 #include <SDL2/SDL.h>
+
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "platform/render/driver_pin.h"
 
