@@ -130,7 +130,7 @@ Vec4 UiPainter::Tint(const Vec4& color, State state) {
 UiPainter::State UiPainter::StateOf(const Selectable& s) const {
   if (!s.IsInteractable()) return State::Disabled;
   bool over = false;
-  for (const Object* o = hovered_; o; o = o->Parent()) {
+  for (const Object* o = hovered_.Get(); o; o = o->Parent()) {
     if (o == &s.GetObject()) {
       over = true;
       break;
@@ -174,7 +174,7 @@ void UiPainter::Paint(const Engine& engine, const std::vector<const Canvas*>& ca
     for (std::size_t i = 0; i < deferred_.size(); ++i)
       PaintTree(deferred_[i]->GetObject(), place, true, out);
   }
-  hovered_ = hoveredNext_;
+  hovered_ = Ref<const Object>(hoveredNext_);
 }
 
 void UiPainter::PaintTree(const Object& object, const Placement& place, bool root,

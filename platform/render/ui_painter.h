@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/engine/ref.h"
 #include "platform/render/gpu_device.h"
 #include "platform/render/text_painter.h"
 
@@ -54,7 +55,7 @@ class UiPainter {
   std::vector<const Canvas*> deferred_;
   std::vector<TintEntry> tints_;
   std::vector<Vec2> shape_;
-  const Object* hovered_ = nullptr;      // the object under the mouse
+  Ref<const Object> hovered_;  // the object under the mouse: a handle, it may be gone since
   const Object* hoveredNext_ = nullptr;  // found while drawing this frame
   const Object* selected_ = nullptr;
   Vec2 mouse_{-1e9f};

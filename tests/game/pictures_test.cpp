@@ -45,7 +45,9 @@ Picture Load(const fs::path& file) {
 class PicturesTest : public testing::Test {
  protected:
   ProcessResult Run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
-    args.insert(args.begin(), {"play", "--quiet", "--prefs", (dir_ / "prefs.db").string()});
+    // The status panel shows the local time: pinned, so that pictures repeat.
+    args.insert(args.begin(), {"play", "--quiet", "--prefs", (dir_ / "prefs.db").string(),
+                               "--local-time", "2026-05-01 10:30:00"});
     env.emplace("HOME", dir_.Path().string());
     return testing_support::RunProcess(DH_DUCKHOUSE, args, env);
   }
@@ -71,23 +73,33 @@ constexpr const char* kAimAtRedDuck =
 TEST_F(PicturesTest, AimingAtADuckShowsItsLitColourAtTheCentreAndTheMenuLooksOtherwise) {
   const fs::path script = Script(kAimAtRedDuck);
   const ProcessResult result =
-      Run({"--script", script.string(), "--screen", "320,180", "--screenshot", Shot(1, "menu.png"),
+      Run({"--script", script.string(), "--screen", "960,540", "--screenshot", Shot(1, "menu.png"),
            "--screenshot", Shot(15, "level.png")});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const Picture menu = Load(dir_ / "menu.png");
   const Picture level = Load(dir_ / "level.png");
-  ASSERT_EQ(level.width, 320);
-  ASSERT_EQ(level.height, 180);
+  ASSERT_EQ(level.width, 960);
+  ASSERT_EQ(level.height, 540);
   // Just under the cross-hair: the duck, red and lit (neither black nor washed out).
-  const auto centre = level.At(160, 94);
+  const auto centre = level.At(480, 282);
   EXPECT_GT(centre[0], 90);
   EXPECT_GT(centre[0], 2 * centre[1]);
   EXPECT_GT(centre[0], 2 * centre[2]);
+  // The status panel's progress label ("0%") in the top left holds light ink on the dark
+  // panel: its rectangle is 50..270 by 42..98 of 1920 x 1080.
+  int ink = 0;
+  for (int y = 42 * 540 / 1080; y < 98 * 540 / 1080; ++y) {
+    for (int x = 50 * 960 / 1920; x < 270 * 960 / 1920; ++x) {
+      const auto p = level.At(x, y);
+      ink += p[0] > 130 && p[1] > 130 && p[2] > 130;  // the panel shows 90 at most
+    }
+  }
+  EXPECT_GT(ink, 40);
   ASSERT_EQ(menu.rgba.size(), level.rgba.size());
   int differ = 0;
   for (std::size_t i = 0; i < menu.rgba.size(); i += 4)
     differ += menu.rgba[i] != level.rgba[i] || menu.rgba[i + 2] != level.rgba[i + 2];
-  EXPECT_GT(differ, 320 * 180 / 2);
+  EXPECT_GT(differ, 960 * 540 / 2);
 }
 
 TEST_F(PicturesTest, TheSameScriptGivesTheSamePixels) {

@@ -259,6 +259,13 @@ TEST_F(UiPixelsTest, AButtonUnderTheMouseIsHighlightedAndDarkerWhilePressed) {
   const int pressed = sum(At(Draw(), 80, kHeight - 60));
   EXPECT_GT(hovered, normal + 20);
   EXPECT_LT(pressed, normal - 20);
+
+  // The object under the mouse may go between frames (a scene load): what was hovered is
+  // held by a handle, so the next frame finds it missing.
+  h_.engine.Destroy(o);
+  h_.Frames(1);
+  const auto after = Draw();
+  EXPECT_EQ(sum(At(after, 80, kHeight - 60)), sum(At(after, 5, 5)));  // the sky, as elsewhere
 }
 
 }  // namespace
