@@ -11,6 +11,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_layout.h"
+#include "platform/ui/scroll.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 
@@ -187,6 +188,28 @@ void UiPainter::PaintTree(const Object& object, const Placement& place, bool roo
       return;
     }
   }
+  // A scroll view shows its content only inside its viewport (its own rectangle when it
+  // names none); on screen canvases the viewport's subtree is cut to it.
+  const bool wasClipping = clipping_;
+  const Rect oldClip = clip_;
+  if (const RectLayout* own = object.GetComponent<RectLayout>(); own && !place.camera) {
+    const ScrollRect* parentScroll =
+        object.Parent() ? object.Parent()->GetComponent<ScrollRect>() : nullptr;
+    const ScrollRect* ownScroll = object.GetComponent<ScrollRect>();
+    if ((parentScroll && parentScroll->Enabled() && parentScroll->viewport.Get() == own) ||
+        (ownScroll && ownScroll->Enabled() && !ownScroll->viewport)) {
+      const Rect view = own->ScreenRect();
+      if (clipping_) {
+        const float x0 = std::max(clip_.x, view.x), y0 = std::max(clip_.y, view.y);
+        const float x1 = std::min(clip_.x + clip_.width, view.x + view.width);
+        const float y1 = std::min(clip_.y + clip_.height, view.y + view.height);
+        clip_ = Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+      } else {
+        clip_ = view;
+      }
+      clipping_ = true;
+    }
+  }
   for (const auto& owned : object.Components()) {
     const auto* s = dynamic_cast<const Selectable*>(owned.get());
     if (!s || !s->IsAlive()) continue;
@@ -198,6 +221,52 @@ void UiPainter::PaintTree(const Object& object, const Placement& place, bool roo
   }
   for (const auto& child : object.Children())
     PaintTree(*child, place, false, out);
+  clipping_ = wasClipping;
+  clip_ = oldClip;
+}
+
+void UiPainter::Clip(std::vector<Vertex2D>& out, std::size_t first, bool quads) const {
+  if (!clipping_) return;
+  const float cx0 = clip_.x, cy0 = clip_.y, cx1 = clip_.x + clip_.width,
+              cy1 = clip_.y + clip_.height;
+  std::size_t keep = first;
+  if (quads) {
+    // Axis-aligned quads as two triangles a b c, a c d (a lower left, c upper right).
+    for (std::size_t i = first; i + 6 <= out.size(); i += 6) {
+      const Vertex2D a = out[i], c = out[i + 2];
+      const float x0 = std::max(a.position.x, cx0), x1 = std::min(c.position.x, cx1);
+      const float y0 = std::max(a.position.y, cy0), y1 = std::min(c.position.y, cy1);
+      if (x1 <= x0 || y1 <= y0) continue;
+      const auto u = [&](float x) {
+        const float w = c.position.x - a.position.x;
+        return w != 0 ? a.uv.x + (c.uv.x - a.uv.x) * (x - a.position.x) / w : a.uv.x;
+      };
+      const auto v = [&](float y) {
+        const float h = c.position.y - a.position.y;
+        return h != 0 ? a.uv.y + (c.uv.y - a.uv.y) * (y - a.position.y) / h : a.uv.y;
+      };
+      const Vertex2D na{{x0, y0}, {u(x0), v(y0)}, a.color};
+      const Vertex2D nb{{x1, y0}, {u(x1), v(y0)}, a.color};
+      const Vertex2D nc{{x1, y1}, {u(x1), v(y1)}, a.color};
+      const Vertex2D nd{{x0, y1}, {u(x0), v(y1)}, a.color};
+      const Vertex2D quad[6] = {na, nb, nc, na, nc, nd};
+      for (const Vertex2D& q : quad)
+        out[keep++] = q;
+    }
+  } else {
+    // Other shapes keep the triangles that reach into the clip.
+    for (std::size_t i = first; i + 3 <= out.size(); i += 3) {
+      Vec2 lo = out[i].position, hi = out[i].position;
+      for (std::size_t k = 1; k < 3; ++k) {
+        lo = glm::min(lo, out[i + k].position);
+        hi = glm::max(hi, out[i + k].position);
+      }
+      if (hi.x <= cx0 || lo.x >= cx1 || hi.y <= cy0 || lo.y >= cy1) continue;
+      for (std::size_t k = 0; k < 3; ++k)
+        out[keep++] = out[i + k];
+    }
+  }
+  out.resize(keep);
 }
 
 void UiPainter::PaintGraphic(const Graphic& graphic, const Placement& place,
@@ -259,6 +328,7 @@ void UiPainter::PaintGraphic(const Graphic& graphic, const Placement& place,
     for (std::size_t i = first; i < out.size(); ++i)
       out[i].position /= scale;
     map(first);
+    Clip(out, first, true);
     return;
   }
   FilledTriangles(r, dynamic_cast<const Image*>(&graphic), shape_);
@@ -267,6 +337,11 @@ void UiPainter::PaintGraphic(const Graphic& graphic, const Placement& place,
   for (const Vec2& p : shape_)
     out.push_back({p, uv, colour});
   map(first);
+  const auto* image = dynamic_cast<const Image*>(&graphic);
+  const bool radial = image && image->type == ImageType::Filled &&
+                      image->fillMethod != FillMethod::Horizontal &&
+                      image->fillMethod != FillMethod::Vertical;
+  Clip(out, first, !radial);
 }
 
 }  // namespace platform

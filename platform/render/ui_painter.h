@@ -24,7 +24,8 @@ class Selectable;
 // labels are text laid out in their rectangle at their font size. The target graphic of a
 // button or other selectable is tinted by its state: highlighted under the mouse, pressed
 // while the mouse holds it, selected, or faded when not interactable. World and camera
-// canvases are projected through their camera and drawn over the world.
+// canvases are projected through their camera and drawn over the world. On screen canvases
+// a scroll view's content is cut to its viewport.
 class UiPainter {
  public:
   explicit UiPainter(TextPainter& text) : text_(text) {}
@@ -49,6 +50,8 @@ class UiPainter {
                  std::vector<Vertex2D>& out);
   void PaintGraphic(const Graphic& graphic, const Placement& place, std::vector<Vertex2D>& out);
   [[nodiscard]] State StateOf(const Selectable& selectable) const;
+  // Cuts the triangles appended from `first` to the current clip rectangle, if any.
+  void Clip(std::vector<Vertex2D>& out, std::size_t first, bool quads) const;
 
   TextPainter& text_;
   std::vector<const Canvas*> order_;
@@ -61,6 +64,8 @@ class UiPainter {
   Vec2 mouse_{-1e9f};
   bool mouseDown_ = false;
   bool receivesEvents_ = true;  // of the root canvas being drawn
+  bool clipping_ = false;       // inside a scroll view's viewport
+  Rect clip_;
 };
 
 }  // namespace platform

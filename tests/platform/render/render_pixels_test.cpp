@@ -18,6 +18,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_layout.h"
+#include "platform/ui/scroll.h"
 #include "platform/ui/text.h"
 #include "tests/support/harness.h"
 
@@ -266,6 +267,31 @@ TEST_F(UiPixelsTest, AButtonUnderTheMouseIsHighlightedAndDarkerWhilePressed) {
   h_.Frames(1);
   const auto after = Draw();
   EXPECT_EQ(sum(At(after, 80, kHeight - 60)), sum(At(after, 5, 5)));  // the sky, as elsewhere
+}
+
+// A scroll view's content taller than its viewport shows only inside the viewport, text
+// and images alike.
+TEST_F(UiPixelsTest, AScrollViewsContentIsCutToItsViewport) {
+  const platform::Rect view{40, 30, 80, 40};
+  Object& scroll = Widget(view);
+  Object& viewport = scroll.CreateChild("Viewport");
+  auto& viewLayout = viewport.AddComponent<platform::RectLayout>();
+  viewLayout.anchorMin = {0, 0};
+  viewLayout.anchorMax = {1, 1};
+  viewLayout.sizeDelta = {0, 0};
+  Object& content = viewport.CreateChild("Content");
+  auto& contentLayout = content.AddComponent<platform::RectLayout>();
+  contentLayout.sizeDelta = {120, 100};  // wider and taller than the view, centred on it
+  content.AddComponent<platform::Image>().color = {1, 0, 1, 1};
+  auto& rect = scroll.AddComponent<platform::ScrollRect>();
+  rect.viewport = platform::Ref<platform::RectLayout>(&viewLayout);
+  rect.content = platform::Ref<platform::RectLayout>(&contentLayout);
+
+  const auto rgba = Draw();
+  const auto magenta = [](Pixel p) { return p.r > 200 && p.b > 200 && p.g < 60; };
+  EXPECT_EQ(Count(rgba, view, magenta), static_cast<int>(view.width * view.height));
+  EXPECT_EQ(Count(rgba, {0, 0, kWidth, kHeight}, magenta),
+            static_cast<int>(view.width * view.height));
 }
 
 }  // namespace
