@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/render/driver_pin.h"
 
@@ -120,6 +122,16 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
                                        std::string& why) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = fmt::format("cannot open a window: {}", SDL_GetError());
+    return nullptr;
+  }
+  // With no display SDL falls back to drawing off screen: a window nobody can see or close.
+  // That driver serves only when asked for by name (tests do).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && std::string_view(driver) == "offscreen" &&
+      !(asked && std::string_view(asked) == "offscreen")) {
+    why = "cannot open a window: there is no display (DISPLAY or WAYLAND_DISPLAY)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -26,7 +26,8 @@ struct WindowEvent {
 // thread (SDL2). Neither copied nor moved.
 class Window {
  public:
-  // The window, or null with `why` saying what failed (no display, no GL 3.3 context). A
+  // The window, or null with `why` saying what failed (no display, no GL 3.3 context). SDL's
+  // off-screen video driver is used only when SDL_VIDEODRIVER names it. A
   // size larger than nine tenths of the desktop is shrunk to fit, keeping its shape.
   [[nodiscard]] static std::unique_ptr<Window> Create(const std::string& title, int width,
                                                       int height, std::string& why);

@@ -159,6 +159,13 @@ TEST_F(PicturesTest, NoGlContextExitsWithThreeAndPlainHeadlessRunsDoNotCare) {
   const ProcessResult window = Run({"--window", "--frames", "3"}, {{"SDL_VIDEODRIVER", "dummy"}});
   EXPECT_EQ(window.exitCode, 3) << window.err;
   EXPECT_THAT(window.err, HasSubstr("window"));
+
+  // No display at all: no invisible window that nobody could close.
+  const ProcessResult headless =
+      Run({"--window", "--frames", "3"},
+          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+  EXPECT_EQ(headless.exitCode, 3) << headless.err;
+  EXPECT_THAT(headless.err, HasSubstr("no display"));
 }
 
 // SDL's off-screen video driver gives a real window code path with no display.
