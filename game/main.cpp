@@ -2,6 +2,7 @@
 //
 //   duckhouse [play] [--headless] [--script FILE] [--frames N] [--frame-time S] [--prefs PATH]
 //                    [--data DIR] [--report FILE] [--log FILE] [--quiet]
+//                    [--display MODES] [--screen-mode N] [--audio-out FILE.wav]
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
 //                   [--prefs PATH]
@@ -66,6 +67,14 @@ int Main(int argc, char** argv) {
   playCmd->add_option("--report", report, "Write the run report (JSON) to this file");
   playCmd->add_option("--log", log, "Write the log to this file");
   playCmd->add_flag("--quiet", play.quiet, "No log on the console");
+  std::string display, audioOut;
+  std::int64_t screenMode = -1;
+  playCmd->add_option("--display", display,
+                      "Staged display modes WxH@HZ, comma-separated; '*' marks the current one");
+  playCmd->add_option("--screen-mode", screenMode,
+                      "Staged screen mode: 0 exclusive full screen, 1 full-screen window, "
+                      "2 maximized window, 3 windowed (default)");
+  playCmd->add_option("--audio-out", audioOut, "Write the run's mixed sound to this WAVE file");
 
   std::string checkData;
   CLI::App* checkCmd = app.add_subcommand(
@@ -102,6 +111,9 @@ int Main(int argc, char** argv) {
     if (!data.empty()) play.data = data;
     if (!report.empty()) play.report = report;
     if (!log.empty()) play.log = log;
+    if (playCmd->count("--display") > 0) play.display = display;
+    if (playCmd->count("--screen-mode") > 0) play.screenMode = screenMode;
+    if (playCmd->count("--audio-out") > 0) play.audioOut = audioOut;
     return duckhouse::RunPlay(play, std::cout, std::cerr);
   }
   if (*checkCmd) {

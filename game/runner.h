@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 namespace duckhouse {
 
@@ -46,6 +47,11 @@ struct PlayOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> log;
   bool quiet = false;
+  // The staged display ("1920x1080@60,800x600@60*") and screen mode (0..3) of a headless run.
+  std::optional<std::string> display;
+  std::optional<std::int64_t> screenMode;
+  // Writes the run's mixed sound to this WAVE file.
+  std::optional<std::filesystem::path> audioOut;
 };
 
 // Runs `duckhouse play`. The console log goes to `out` unless `quiet`; what is wrong with the
