@@ -214,18 +214,19 @@ void GameSettingsManager::RegisterVolumeUpdater(SoundVolumeType type, SoundVolum
   InitializeVolumeTypes();
   if (!ValidType(type) || !target) return;
   auto& list = soundVolumeUpdaters[Index(type)];
-  const platform::Ref<SoundVolumeUpdater> ref(target);
-  if (std::find(list.begin(), list.end(), ref) != list.end()) return;
-  list.push_back(ref);
+  if (std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.Raw() == target; }))
+    return;
+  list.emplace_back(target);
   target->UpdateVolume(soundVolumes[Index(type)]);
 }
 
 void GameSettingsManager::RemoveVolumeUpdater(SoundVolumeType type, SoundVolumeUpdater* target) {
   InitializeVolumeTypes();
   if (!ValidType(type) || !target) return;
+  // Compared by address: an adapter removes itself while it is being destroyed, when its
+  // handles already fail their presence test.
   auto& list = soundVolumeUpdaters[Index(type)];
-  const platform::Ref<SoundVolumeUpdater> ref(target);
-  if (auto it = std::find(list.begin(), list.end(), ref); it != list.end()) list.erase(it);
+  std::erase_if(list, [&](const auto& r) { return r.Raw() == target; });
 }
 
 void GameSettingsManager::SetSoundVolume(SoundVolumeType type, float value) {
