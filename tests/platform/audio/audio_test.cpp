@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -242,6 +243,25 @@ TEST(AudioSystem, TheFileOutputHoldsEveryFrameOfSound) {
   ASSERT_TRUE(clip) << why;
   EXPECT_NEAR(static_cast<double>(clip->samples.size()), 1.5 * kAudioSampleRate, 1.0);
   EXPECT_NEAR(clip->samples.back(), 0.25f, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlAudioOutput, NoDeviceIsLoggedAndTheMixGoesNowhere) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  platform::LogCapture log;
+  platform::SdlAudioOutput device;
+  EXPECT_FALSE(device.Open());
+  EXPECT_FALSE(device.IsOpen());
+  ASSERT_EQ(log.Entries().size(), 1u);
+  EXPECT_EQ(log.Entries()[0].level, platform::LogLevel::Warning);
+  EXPECT_TRUE(log.Entries()[0].text.starts_with("No audio device ("));
+  EXPECT_TRUE(log.Entries()[0].text.ends_with("); the game plays silent"));
+  const std::vector<float> samples(512, 0.5f);
+  device.Write(samples);  // harmless
+  unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

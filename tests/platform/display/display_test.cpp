@@ -1,5 +1,13 @@
 #include "platform/display/display.h"
 
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/display/frame_pacer.h"
+#include "platform/display/sdl_display.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,6 +93,53 @@ TEST(Display, ModeNamesAndValues) {
   EXPECT_EQ(platform::FullScreenModeOf(1), platform::FullScreenMode::FullScreenWindow);
   EXPECT_FALSE(platform::FullScreenModeOf(4));
   EXPECT_FALSE(platform::FullScreenModeOf(-1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FramePacer, SleepsTheRestOfEachFrameAndNeverCatchesUp) {
+  using namespace std::chrono_literals;
+  platform::FramePacer::Clock::time_point now{};
+  std::vector<long long> slept;  // microseconds
+  platform::FramePacer pacer(
+      [&] { return now; },
+      [&](platform::FramePacer::Clock::duration d) {
+        slept.push_back(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+        now += d;
+      });
+  pacer.Wait(100);  // the first frame sets the pace
+  now += 4ms;
+  pacer.Wait(100);  // 6 ms left of 10
+  now += 25ms;
+  pacer.Wait(100);  // late: no sleep, and the next frame is not shortened
+  now += 1ms;
+  pacer.Wait(100);
+  pacer.Wait(0);  // no cap
+  ASSERT_EQ(slept.size(), 2u);
+  EXPECT_NEAR(slept[0], 6000, 2);
+  EXPECT_NEAR(slept[1], 9000, 2);
+}
+
+TEST(SdlDisplayBackend, ResizesAndReportsTheWindowsRealState) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("test", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    platform::Display display;
+    platform::SdlDisplayBackend backend(window, display);
+    EXPECT_EQ(display.Backend(), &backend);
+    EXPECT_EQ(display.WindowWidth(), 640);
+    EXPECT_EQ(display.ScreenMode(), platform::FullScreenMode::Windowed);
+    display.RequestResolution({1024, 768, 60}, platform::FullScreenMode::Windowed);
+    EXPECT_EQ(display.WindowWidth(), 1024);
+    EXPECT_EQ(display.WindowHeight(), 768);
+    EXPECT_FALSE(display.SupportedResolutions().empty());
+  }
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
