@@ -181,9 +181,13 @@ void GameSettingsManager::RestoreSettings() {
   }
   if (platform::Display* display = Screen())
     display->SetQualityLevel(StoredInt(save_keys::kSettingsQuality, display->QualityLevel()), true);
+  RestoreTargetFrameRate();
+  RestoreVSync();
+}
+
+void GameSettingsManager::RestoreTargetFrameRate() {
   SetTargetFrameRateIndex(
       StoredInt(save_keys::kSettingsFramerate, save_keys::kDefaultSettingsFramerate));
-  RestoreVSync();
 }
 
 std::int32_t GameSettingsManager::GetTargetFrameRateIndex() {

@@ -87,6 +87,8 @@ class GameSettingsManager {
   static void RestoreSettings();
 
   [[nodiscard]] static std::int32_t GetTargetFrameRateIndex();
+  // Applies the stored frame-rate index (SetTargetFrameRateIndex with it).
+  static void RestoreTargetFrameRate();
   // Caps the frame rate at targetFrameRates[value] (index 0 when out of range), stores the
   // index used and flushes.
   static void SetTargetFrameRateIndex(std::int32_t value);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -39,6 +40,10 @@ class AudioSystem final : public EngineSubsystem {
   [[nodiscard]] AudioClips& Clips() { return clips_; }
   [[nodiscard]] AudioMixer& Mixer() { return mixer_; }
   [[nodiscard]] const AudioMixer& Mixer() const { return mixer_; }
+  // The mixer of that name ("Main"), or null.
+  [[nodiscard]] AudioMixer* FindMixer(std::string_view name) {
+    return name == mixer_.Name() ? &mixer_ : nullptr;
+  }
 
   // The audio listener's master volume, 0 to 1.
   [[nodiscard]] float ListenerVolume() const { return listenerVolume_; }
