@@ -55,10 +55,10 @@ void S_VolumeControl::Awake() {
     return;
   }
   _inst = this;
-  platform::Object* root = &GetObject();
-  while (root->Parent())
-    root = root->Parent();
-  GetEngine().DontDestroyOnLoad(*root);
+  // Only this object is kept: one that sits in a menu's UI leaves it rather than keep the
+  // whole menu alive.
+  if (GetObject().Parent()) GetObject().SetParent(nullptr);
+  GetEngine().DontDestroyOnLoad(GetObject());
 }
 
 void S_VolumeControl::Start() {

@@ -99,6 +99,7 @@ void ResolutionDropdown::OnEnable() {
 }
 
 void ResolutionDropdown::Start() {
+  if (platform::Dropdown* dropdown = targetElement.Get()) ShowSelection(*dropdown, shown_);
   GameSettingsManager::ResolutionChanged.Add(this, &ResolutionDropdown::RefreshControlDelayed);
 }
 
@@ -114,7 +115,8 @@ void ResolutionDropdown::RefreshControl() {
   dropdown->ClearOptions();
   dropdown->onValueChanged.RemoveAllListeners();
   dropdown->AddOptions(GameSettingsManager::ScreenResolutions());
-  ShowSelection(*dropdown, GameSettingsManager::GetScreenResolutionIndex());
+  shown_ = GameSettingsManager::GetScreenResolutionIndex();
+  ShowSelection(*dropdown, shown_);
   dropdown->onValueChanged.AddListener(this, &ResolutionDropdown::OnValueChange);
 }
 

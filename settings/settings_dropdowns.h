@@ -41,6 +41,10 @@ class QualityDropdown final : public platform::Component {
 // current size is not listed it shows nothing selected.
 class ResolutionDropdown final : public platform::Component {
  public:
+  // After the UI's own components, so that a dropdown's first caption refresh does not
+  // show an entry where nothing is selected.
+  static constexpr int executionOrder = 1;
+
   platform::Ref<platform::Dropdown> targetElement;
 
   void OnValueChange(int index);
@@ -51,6 +55,9 @@ class ResolutionDropdown final : public platform::Component {
   void OnEnable() override;
   void Start() override;
   void OnDestroy() override;
+
+ private:
+  int shown_ = -1;
 };
 
 // The four screen modes. Rebuilt when enabled and at the next physics step after every
