@@ -8,6 +8,7 @@
 
 #include "core/save_keys.h"
 #include "platform/audio/audio_system.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/prefs/preference_store.h"
 #include "settings/sound_volume_updater.h"
@@ -281,3 +282,17 @@ bool GameSettingsManager::RestoreVSync() {
   if (platform::Display* display = Screen()) display->SetVSyncCount(on ? 1 : 0);
   return on;
 }
+
+namespace {
+
+// Stored settings take effect from launch: category volumes reach the first scene's audio
+// sources, and quality, frame-rate cap and vertical sync apply before any settings screen is
+// opened (its controls restore them again when they come alive).
+[[maybe_unused]] const bool restoredAtStart = [] {
+  platform::StartupHooks::Add("settings", [](platform::Engine&) {
+    if (GameSettingsManager::Platform().store) GameSettingsManager::RestoreSettings();
+  });
+  return true;
+}();
+
+}  // namespace
