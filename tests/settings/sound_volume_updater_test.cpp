@@ -67,6 +67,7 @@ TEST(SoundVolumeUpdater, WithoutASourceLogsAnErrorAndNeverRegisters) {
   EXPECT_TRUE(
       w.log.Contains(platform::LogLevel::Error,
                      "[SoundVolumeUpdater] No audio source could be found on this object."));
+  GameSettingsManager::InitializeVolumeTypes();
   EXPECT_TRUE(GameSettingsManager::soundVolumeUpdaters[2].empty());
 }
 
