@@ -69,6 +69,10 @@ void S_VolumeControl::OnDisable() {
   SaveSettings();
 }
 
+void S_VolumeControl::OnApplicationFocus(bool hasFocus) {
+  if (!hasFocus) SaveSettings();
+}
+
 void S_VolumeControl::OnMasterVolumeChanged() {
   SetVolumeByKey(std::string(MasterVolumeKey), SliderValue(masterVolumeSlider, 1.0f));
 }

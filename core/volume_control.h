@@ -55,6 +55,7 @@ class S_VolumeControl final : public platform::Component {
   void Awake() override;
   void Start() override;
   void OnDisable() override;
+  void OnApplicationFocus(bool hasFocus) override;
 
  private:
   static inline platform::Ref<S_VolumeControl> _inst;

@@ -152,10 +152,17 @@ TEST(VolumeControl, TheFirstInstanceSurvivesAndASecondRemovesOnlyItself) {
   EXPECT_EQ(S_VolumeControl::GetInst(), w.control);
 }
 
-TEST(VolumeControl, DisablingFlushesSliderChanges) {
+TEST(VolumeControl, LosingTheFocusOrBeingDisabledFlushesSliderChanges) {
   VolumeWorld w;
   w.Wake();
   w.music.SetValue(0.3f);
+  ASSERT_TRUE(w.store->HasPendingChanges());
+  w.engine.SetApplicationFocus(true);  // no change: nothing delivered
+  EXPECT_TRUE(w.store->HasPendingChanges());
+  w.engine.SetApplicationFocus(false);
+  EXPECT_FALSE(w.store->HasPendingChanges());
+  w.engine.SetApplicationFocus(true);
+  w.sound.SetValue(0.3f);
   ASSERT_TRUE(w.store->HasPendingChanges());
   w.control->SetEnabled(false);
   EXPECT_FALSE(w.store->HasPendingChanges());
