@@ -145,9 +145,9 @@ TEST(VolumeControl, TheFirstInstanceSurvivesAndASecondRemovesOnlyItself) {
   w.Wake();
   EXPECT_EQ(&w.root.GetScene(), &w.engine.PersistentScene());
   platform::Object& other = w.Make("Another");
-  auto& second = other.AddComponent<S_VolumeControl>();
+  const platform::Ref<S_VolumeControl> second(&other.AddComponent<S_VolumeControl>());
   w.Frames(1);
-  EXPECT_FALSE(second.IsAlive());
+  EXPECT_FALSE(second);  // deleted at the end of the frame
   EXPECT_TRUE(other.IsAlive());
   EXPECT_EQ(S_VolumeControl::GetInst(), w.control);
 }
