@@ -17,6 +17,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/display/display.h"
+#include "platform/display/sdl_display.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 #include "platform/prefs/preference_store.h"
@@ -53,8 +54,13 @@ class DisplayService final : public duckhouse::RunnerService {
     }
     display_.SetWindowSize(width, height);
     engine_.SetService<platform::Display>(&display_);
+    // In a window the choices take effect on it once the renderer has made it.
+    if (!options.headless) link_ = std::make_unique<platform::SdlWindowLink>(engine_, display_);
   }
-  ~DisplayService() override { engine_.SetService<platform::Display>(nullptr); }
+  ~DisplayService() override {
+    link_.reset();
+    engine_.SetService<platform::Display>(nullptr);
+  }
 
   static std::string Check(const duckhouse::PlayOptions& options) {
     std::string why;
@@ -69,6 +75,7 @@ class DisplayService final : public duckhouse::RunnerService {
  private:
   platform::Engine& engine_;
   platform::Display display_;
+  std::unique_ptr<platform::SdlWindowLink> link_;
 };
 
 class AudioService final : public duckhouse::RunnerService {

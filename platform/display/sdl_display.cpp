@@ -20,6 +20,8 @@ SdlDisplayBackend::SdlDisplayBackend(SDL_Window* window, Display& display)
     : window_(window), display_(display) {
   display_.SetBackend(this);
   Refresh();
+  // What was chosen before the window existed (restored settings) takes effect now.
+  ApplyVSyncCount(display_.VSyncCount());
 }
 
 SdlDisplayBackend::~SdlDisplayBackend() {
@@ -92,6 +94,31 @@ void SdlDisplayBackend::ApplyVSyncCount(int count) {
 
 void SdlDisplayBackend::ApplyTargetFrameRate(int /*framesPerSecond*/) {
   // The loop's FramePacer reads the Display's target frame rate each frame.
+}
+
+SdlWindowLink::SdlWindowLink(Engine& engine, Display& display)
+    : engine_(engine), display_(display) {
+  engine_.AddSubsystem(this);
+}
+
+SdlWindowLink::~SdlWindowLink() {
+  engine_.RemoveSubsystem(this);
+}
+
+void SdlWindowLink::InputUpdate() {
+  if (!backend_) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (!window) return;
+    backend_ = std::make_unique<SdlDisplayBackend>(window, display_);
+  }
+  int w = 0, h = 0;
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (window) {
+    SDL_GetWindowSize(window, &w, &h);
+    display_.SetWindowSize(w, h);
+  }
+  pacer_.Wait(display_.TargetFrameRate());
 }
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/display/display.h"
+#include "platform/display/frame_pacer.h"
+#include "platform/engine/engine.h"
 
 struct SDL_Window;
 
@@ -30,6 +34,28 @@ class SdlDisplayBackend final : public DisplayBackend {
  private:
   SDL_Window* window_;
   Display& display_;
+};
+
+// Joins a run's Display to the window the renderer made, without the renderer knowing of it:
+// at the start of each frame it looks for the SDL window whose OpenGL context is current,
+// attaches an SdlDisplayBackend to it once found (which applies the vertical sync chosen so
+// far), and holds the loop to the Display's target frame rate. Registers itself with the
+// engine for as long as it lives; with no such window (a headless run) it does nothing.
+class SdlWindowLink final : public EngineSubsystem {
+ public:
+  SdlWindowLink(Engine& engine, Display& display);
+  ~SdlWindowLink() override;
+  SdlWindowLink(const SdlWindowLink&) = delete;
+  SdlWindowLink& operator=(const SdlWindowLink&) = delete;
+
+  void InputUpdate() override;
+  [[nodiscard]] bool Linked() const { return backend_ != nullptr; }
+
+ private:
+  Engine& engine_;
+  Display& display_;
+  std::unique_ptr<SdlDisplayBackend> backend_;
+  FramePacer pacer_;
 };
 
 }  // namespace platform
