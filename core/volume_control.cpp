@@ -51,7 +51,9 @@ bool S_VolumeControl::StoredMute() const {
 
 void S_VolumeControl::Awake() {
   if (_inst && _inst.Get() != this) {
-    GetEngine().Destroy(*this);
+    S_VolumeControl& first = *_inst;
+    GetEngine().Destroy(*this);  // first: the scene's calls to this one are skipped from now on
+    first.Adopt(*this);
     return;
   }
   _inst = this;
@@ -67,6 +69,37 @@ void S_VolumeControl::Start() {
 
 void S_VolumeControl::OnDisable() {
   SaveSettings();
+}
+
+void S_VolumeControl::OnDestroy() {
+  StopListening();
+}
+
+void S_VolumeControl::StopListening() {
+  if (!listening_) return;
+  listening_ = false;
+  if (platform::Slider* s = masterVolumeSlider.Get()) s->onValueChanged.RemoveListener(this);
+  if (platform::Slider* s = musicVolumeSlider.Get()) s->onValueChanged.RemoveListener(this);
+  if (platform::Slider* s = soundVolumeSlider.Get()) s->onValueChanged.RemoveListener(this);
+  if (platform::Toggle* t = muteToggle.Get()) t->onValueChanged.RemoveListener(this);
+}
+
+void S_VolumeControl::Adopt(const S_VolumeControl& other) {
+  StopListening();
+  masterVolumeSlider = other.masterVolumeSlider;
+  musicVolumeSlider = other.musicVolumeSlider;
+  soundVolumeSlider = other.soundVolumeSlider;
+  muteToggle = other.muteToggle;
+  if (platform::Slider* s = masterVolumeSlider.Get())
+    s->onValueChanged.AddListener(this, [this](float) { OnMasterVolumeChanged(); });
+  if (platform::Slider* s = musicVolumeSlider.Get())
+    s->onValueChanged.AddListener(this, [this](float) { OnMusicVolumeChanged(); });
+  if (platform::Slider* s = soundVolumeSlider.Get())
+    s->onValueChanged.AddListener(this, [this](float) { OnSoundVolumeChanged(); });
+  if (platform::Toggle* t = muteToggle.Get())
+    t->onValueChanged.AddListener(this, [this](bool) { OnMuteToggleChanged(); });
+  listening_ = true;
+  LoadSettings();
 }
 
 void S_VolumeControl::OnApplicationFocus(bool hasFocus) {

@@ -20,6 +20,9 @@ class Toggle;
 // parameter stays at -80 whatever the sliders do.
 //
 // The first instance survives level loads; a later one removes itself (its object stays).
+// The widgets of the later one (the menu's new sliders after a return to the menu) are
+// handed to the surviving instance first, which shows the stored values on them and
+// listens to them, so the menu's volume controls keep working.
 // Slider changes are stored without a flush; the store is flushed on every mute change, on
 // SaveSettings, when the application loses focus, and when this component is disabled
 // (which includes quitting).
@@ -55,6 +58,7 @@ class S_VolumeControl final : public platform::Component {
   void Awake() override;
   void Start() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void OnApplicationFocus(bool hasFocus) override;
 
  private:
@@ -64,4 +68,9 @@ class S_VolumeControl final : public platform::Component {
   [[nodiscard]] platform::AudioMixer* Mixer() const;
   void SetParameter(std::string_view name, float decibels) const;
   [[nodiscard]] bool StoredMute() const;
+  // Takes over `other`'s widgets: listens to them and shows the stored values on them.
+  void Adopt(const S_VolumeControl& other);
+  void StopListening();
+
+  bool listening_ = false;  // code listeners on adopted widgets
 };

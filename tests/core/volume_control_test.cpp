@@ -152,6 +152,48 @@ TEST(VolumeControl, TheFirstInstanceSurvivesAndASecondRemovesOnlyItself) {
   EXPECT_EQ(S_VolumeControl::GetInst(), w.control);
 }
 
+TEST(VolumeControl, TheSurvivorTakesOverTheWidgetsOfTheMenuReturnedTo) {
+  VolumeWorld w;
+  w.store->SetFloat("MusicVolume", 0.5f);
+  w.store->SetInt("Mute", 1);
+  w.Wake();
+  // Back in the menu: its widgets are new, and so is the volume control it holds.
+  platform::Object& menu = w.Make("Menu again");
+  menu.SetActive(false);
+  Slider& master2 = menu.CreateChild("Master").AddComponent<Slider>();
+  Slider& music2 = menu.CreateChild("Music").AddComponent<Slider>();
+  Slider& sound2 = menu.CreateChild("Sound").AddComponent<Slider>();
+  Toggle& mute2 = menu.CreateChild("Mute").AddComponent<Toggle>();
+  auto& second = menu.AddComponent<S_VolumeControl>();
+  second.masterVolumeSlider = master2;
+  second.musicVolumeSlider = music2;
+  second.soundVolumeSlider = sound2;
+  second.muteToggle = mute2;
+  menu.SetActive(true);
+  w.Frames(1);
+  EXPECT_EQ(S_VolumeControl::GetInst(), w.control);
+  EXPECT_FLOAT_EQ(music2.Value(), 0.5f);
+  EXPECT_FLOAT_EQ(master2.Value(), 1.0f);
+  EXPECT_TRUE(mute2.IsOn());
+  // The new widgets drive the mixer through the survivor.
+  mute2.SetIsOn(false);
+  EXPECT_FLOAT_EQ(w.Level("MasterVolume"), 0.0f);
+  EXPECT_EQ(w.store->GetInt("Mute", -1), 0);
+  sound2.SetValue(0.1f);
+  EXPECT_NEAR(w.Level("SoundVolume"), -20.0f, 1e-4);
+  // Widgets destroyed with their menu leave nothing dangling; a later menu is adopted again.
+  w.engine.Destroy(menu);
+  w.Frames(1);
+  platform::Object& third = w.Make("Menu a third time");
+  third.SetActive(false);
+  Slider& music3 = third.CreateChild("Music").AddComponent<Slider>();
+  third.AddComponent<S_VolumeControl>().musicVolumeSlider = music3;
+  third.SetActive(true);
+  EXPECT_FLOAT_EQ(music3.Value(), 0.5f);
+  music3.SetValue(0.1f);
+  EXPECT_NEAR(w.Level("MusicVolume"), -20.0f, 1e-4);
+}
+
 TEST(VolumeControl, LosingTheFocusOrBeingDisabledFlushesSliderChanges) {
   VolumeWorld w;
   w.Wake();
