@@ -265,3 +265,23 @@ TEST(SdlAudioOutput, NoDeviceIsLoggedAndTheMixGoesNowhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlAudioOutput, OpensADeviceAndQueuesTheMix) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  platform::LogCapture log;
+  {
+    platform::SdlAudioOutput device;
+    if (!device.Open()) GTEST_SKIP() << "no dummy audio driver in this SDL";
+    EXPECT_TRUE(device.IsOpen());
+    EXPECT_TRUE(device.Open());  // once open, stays so
+    const std::vector<float> samples(2048, 0.25f);
+    for (int i = 0; i < 40; ++i)
+      device.Write(samples);  // more than the queue keeps: the excess is dropped, not kept
+  }
+  EXPECT_TRUE(log.Entries().empty());
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
