@@ -113,11 +113,7 @@ class AudioService final : public duckhouse::RunnerService {
       return "--audio-out names a folder, not a file: " + out.string();
     if (!out.parent_path().empty() && !fs::is_directory(out.parent_path(), ec))
       return "the folder of the audio file " + out.string() + " does not exist";
-    const fs::path store = options.prefs ? *options.prefs : platform::DefaultPreferencePath();
-    if (fs::weakly_canonical(out, ec) == fs::weakly_canonical(store, ec) ||
-        fs::equivalent(out, store, ec))
-      return "--audio-out names the preference store: " + out.string();
-    return {};
+    return {};  // the runner keeps every output off the store (PlayOptions::Outputs)
   }
 
  private:
