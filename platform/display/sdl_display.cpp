@@ -88,8 +88,10 @@ void SdlDisplayBackend::ApplyScreenMode(FullScreenMode mode) {
 
 void SdlDisplayBackend::ApplyVSyncCount(int count) {
   // Needs the window's GL context current, as it is on the main thread of a window run.
-  if (SDL_GL_SetSwapInterval(count > 0 ? 1 : 0) != 0 && count > 0)
+  if (SDL_GL_SetSwapInterval(count > 0 ? 1 : 0) != 0 && count > 0 && !vSyncRefused_) {
+    vSyncRefused_ = true;  // said once: the driver will not change its mind
     Log::Info(std::string("Vertical sync is not available: ") + SDL_GetError());
+  }
 }
 
 void SdlDisplayBackend::ApplyTargetFrameRate(int /*framesPerSecond*/) {

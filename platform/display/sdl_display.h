@@ -34,6 +34,7 @@ class SdlDisplayBackend final : public DisplayBackend {
  private:
   SDL_Window* window_;
   Display& display_;
+  bool vSyncRefused_ = false;
 };
 
 // Joins a run's Display to the window the renderer made, without the renderer knowing of it:
