@@ -129,8 +129,7 @@ TEST_F(Barks, EmptyLinesAndInactiveBubblesDropTheLineAndDisablingEmptiesTheLabel
   parent.SetActive(false);
   child.bark->Bark("Down");
   EXPECT_EQ(child.label->Text(), "");
-  EXPECT_FALSE(
-      h.log.Contains(platform::LogLevel::Warning, "Starting a sequence on an inactive object"));
+  EXPECT_FALSE(h.log.Contains("A timed sequence cannot start on an inactive object"));
 }
 
 // ---- S_BarkUI ----
