@@ -4,10 +4,11 @@
 
 #include "platform/engine/engine.h"
 #include "platform/reflect/registration.h"
+#include "platform/ui/text.h"
 
 DH_ENUM(platform::TextState, Hidden, Revealing, Shown, Disappearing)
-DH_COMPONENT(platform::TextAnimator, platform::Component, richText, (text, Text, SetText),
-             (state, State), VisibleText, SetText)
+DH_COMPONENT(platform::TextAnimator, platform::Component, (text, Text, SetText), (state, State),
+             VisibleText, SetText)
 DH_COMPONENT(platform::Typewriter, platform::Component, lettersPerSecond, disappearLettersPerSecond,
              StartShowingText, StartDisappearingText)
 
@@ -42,11 +43,26 @@ std::size_t TagEnd(const std::string& s, std::size_t at) {
 
 }  // namespace
 
+bool TextAnimator::ShowsMarkup() const {
+  if (const auto* plain = GetComponent<platform::Text>()) return plain->supportRichText;
+  return true;  // the rich-text kinds, or no widget
+}
+
+void TextAnimator::Publish() const {
+  if (auto* widget = GetComponent<TextWidget>()) widget->text = VisibleText();
+}
+
+void TextAnimator::Awake() {
+  if (const auto* widget = GetComponent<TextWidget>(); widget && text_.empty())
+    SetText(widget->text);
+}
+
 void TextAnimator::Split() {
   letterEnds_.clear();
+  const bool markup = ShowsMarkup();
   std::size_t i = 0;
   while (i < text_.size()) {
-    if (richText) {
+    if (markup) {
       if (const std::size_t end = TagEnd(text_, i); end != i) {
         i = end;
         continue;
@@ -64,6 +80,7 @@ void TextAnimator::SetText(std::string text) {
   visible_ = letterEnds_.size();
   carry_ = 0;
   motion_ = Motion::None;
+  Publish();
 }
 
 std::string TextAnimator::VisibleText() const {
@@ -88,6 +105,7 @@ void TextAnimator::BeginReveal(bool restart) {
   if (restart) visible_ = 0;
   carry_ = 0;
   motion_ = visible_ < letterEnds_.size() ? Motion::Reveal : Motion::None;
+  Publish();
 }
 
 void TextAnimator::BeginDisappear() {
@@ -105,6 +123,7 @@ void TextAnimator::Advance(double letters) {
   carry_ += letters;
   const double whole = std::floor(carry_);
   carry_ -= whole;
+  if (whole == 0) return;
   // Compared as doubles first: a huge step cannot overflow the count.
   if (motion_ == Motion::Reveal) {
     const std::size_t left = letterEnds_.size() - visible_;
@@ -115,12 +134,14 @@ void TextAnimator::Advance(double letters) {
     } else {
       visible_ += static_cast<std::size_t>(whole);
     }
+    Publish();
     return;
   }
   if (whole >= static_cast<double>(visible_)) {
     Finish();
   } else {
     visible_ -= static_cast<std::size_t>(whole);
+    Publish();
   }
 }
 
@@ -130,6 +151,7 @@ void TextAnimator::Finish() {
   visible_ = 0;
   carry_ = 0;
   motion_ = Motion::None;
+  Publish();
 }
 
 void Typewriter::StartShowingText(bool restart) {

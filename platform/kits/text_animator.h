@@ -17,15 +17,17 @@ enum class TextState : std::int32_t {
   Disappearing = 3,  // a typewriter is taking the letters away
 };
 
-// The text animator's label: holds a line and how many of its letters are on display. A
-// letter is one UTF-8 character; with `richText`, a markup tag ("<b>", "</color>",
+// The text animator's label: holds a line and how many of its letters are on display, and
+// writes the part on display into the text label widget (TextWidget) of its object, which
+// is what gets drawn. When it wakes it takes the widget's text as its own.
+//
+// A letter is one UTF-8 character. Where the widget shows markup (a RichText or RichText3D,
+// a Text with supportRichText, or no widget at all) a tag ("<b>", "</color>",
 // "<color=#FF0000>") is no letter and appears together with the letter after it. Setting
 // the text shows it whole; a Typewriter on the same object reveals and removes it letter by
 // letter.
 class TextAnimator final : public Component {
  public:
-  bool richText = true;
-
   // Replaces the text and shows it whole at once (the empty text: nothing, Hidden). Ends any
   // reveal or disappearance in progress.
   void SetText(std::string text);
@@ -45,10 +47,15 @@ class TextAnimator final : public Component {
   // Moves the reveal or the disappearance on by `letters` (a fraction carries over).
   void Advance(double letters);
 
+  void Awake() override;
+
  private:
   enum class Motion { None, Reveal, Disappear };
   void Split();
   void Finish();
+  // Writes the part on display into the label widget, when there is one.
+  void Publish() const;
+  [[nodiscard]] bool ShowsMarkup() const;
 
   std::string text_;
   std::vector<std::size_t> letterEnds_;  // byte offset just past each letter

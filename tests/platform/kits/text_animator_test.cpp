@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/text.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -119,13 +120,42 @@ TEST(TextAnimator, LettersAreCharactersAndMarkupTagsComeWithTheNextLetter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Bubble b;
-    b.label->richText = c.richText;
+    if (!c.richText) b.label->GetObject().AddComponent<platform::Text>().supportRichText = false;
     b.label->SetText(c.text);
     EXPECT_EQ(b.label->LetterCount(), c.letters);
     b.writer->StartShowingText(true);
     b.Frames(static_cast<int>(c.shown));
     EXPECT_EQ(b.label->VisibleText(), c.visible);
   }
+}
+
+TEST(TextAnimator, TheLabelWidgetShowsWhatIsOnDisplayAndLendsItsTextAtFirst) {
+  EngineHarness h;
+  platform::Object& o = h.Make("Sign");
+  auto& widget = o.AddComponent<platform::RichText3D>();
+  widget.text = "Beware of the dog";
+  o.SetActive(false);  // fields first, as the loader sets them before waking
+  auto& label = o.AddComponent<platform::TextAnimator>();
+  auto& writer = o.AddComponent<platform::Typewriter>();
+  writer.lettersPerSecond = 4;
+  writer.disappearLettersPerSecond = 4;
+  o.SetActive(true);
+  EXPECT_EQ(label.Text(), "Beware of the dog");
+  EXPECT_EQ(label.State(), TextState::Shown);
+
+  label.SetText("<b>Woof</b>");
+  writer.StartShowingText(true);
+  EXPECT_EQ(widget.text, "");
+  h.Frames(2, 0.25);
+  EXPECT_EQ(widget.text, "<b>Wo");
+  h.Frames(2, 0.25);
+  EXPECT_EQ(widget.text, "<b>Woof</b>");
+  writer.StartDisappearingText();
+  h.Frames(1, 0.25);
+  EXPECT_EQ(widget.text, "<b>Woo");
+  h.Frames(3, 0.25);
+  EXPECT_EQ(widget.text, "");
+  EXPECT_EQ(label.State(), TextState::Hidden);
 }
 
 TEST(TextAnimator, ARateNotAboveZeroActsAtOnce) {
