@@ -13,6 +13,7 @@
 #include "game/report.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
+#include "platform/engine/scene.h"
 #include "platform/reflect/enum_names.h"
 #include "world/barks.h"
 #include "world/button_password.h"
@@ -37,13 +38,24 @@ ordered_json Bubble(const platform::TextAnimator* label) {
   return {{"text", label->Text()}, {"state", state}};
 }
 
+// Every bubble below `object`, inactive ones included (a bubble is often shown by
+// activating it), depth first.
+void AddBubbles(const platform::Object& object, ordered_json& out) {
+  for (const auto* bark : object.GetComponents<S_BarkObject>())
+    out[PathOf(object)] = Bubble(bark->textLabel.Get());
+  for (const auto* bark : object.GetComponents<S_BarkUI>())
+    out[PathOf(object)] = Bubble(bark->textLabel.Get());
+  for (const auto& child : object.Children())
+    AddBubbles(*child, out);
+}
+
 // Left out when the loaded scenes have no bubble.
 std::optional<ordered_json> WriteBarks(const duckhouse::ReportContext& context) {
   ordered_json barks = ordered_json::object();
-  for (const auto* bark : context.engine.FindComponents<S_BarkObject>())
-    barks[PathOf(bark->GetObject())] = Bubble(bark->textLabel.Get());
-  for (const auto* bark : context.engine.FindComponents<S_BarkUI>())
-    barks[PathOf(bark->GetObject())] = Bubble(bark->textLabel.Get());
+  for (const platform::Scene* scene : context.engine.LoadedScenes()) {
+    for (const auto& root : scene->Roots())
+      AddBubbles(*root, barks);
+  }
   if (barks.empty()) return std::nullopt;
   return barks;
 }
