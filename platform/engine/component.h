@@ -65,6 +65,13 @@ class Component : public Trackable {
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnCollisionEnter(const Collision& /*collision*/) {}
 
+  // Application notifications (Engine::SetApplicationFocus, SetApplicationPause), delivered
+  // to the enabled components of active objects: the application gained (true) or lost
+  // (false) the focus; it was paused (true: sent to the background) or resumed. A phone's
+  // system may end a paused application without any OnDisable.
+  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+
  private:
   friend class Engine;
   friend class Object;

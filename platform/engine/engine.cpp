@@ -468,6 +468,39 @@ Object* Engine::FindObject(std::string_view name) const {
 }
 
 // ---------------------------------------------------------------------------------------
+// Application focus and pause
+
+void Engine::SetApplicationFocus(bool hasFocus) {
+  if (quit_ || focused_ == hasFocus) return;
+  focused_ = hasFocus;
+  for (EngineSubsystem* s : std::vector<EngineSubsystem*>(subsystems_))
+    s->ApplicationFocus(hasFocus);
+  NotifyApplication(&Component::OnApplicationFocus, hasFocus);
+}
+
+void Engine::SetApplicationPause(bool paused) {
+  if (quit_ || paused_ == paused) return;
+  paused_ = paused;
+  NotifyApplication(&Component::OnApplicationPause, paused);
+}
+
+void Engine::NotifyApplication(void (Component::*call)(bool), bool value) {
+  // Handles: a handler may destroy or disable the others.
+  std::vector<Ref<Component>> targets;
+  for (Component* c : all_) {
+    if (c->onEnabled_ && c->IsAlive()) targets.emplace_back(c);
+  }
+  std::stable_sort(targets.begin(), targets.end(),
+                   [](const Ref<Component>& a, const Ref<Component>& b) {
+                     return a.Raw()->ExecutionOrder() < b.Raw()->ExecutionOrder();
+                   });
+  for (const Ref<Component>& ref : targets) {
+    Component* c = ref.Get();
+    if (c && c->onEnabled_) (c->*call)(value);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
 // Quitting
 
 void Engine::Quit() {

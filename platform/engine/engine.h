@@ -46,6 +46,8 @@ class EngineSubsystem {
   virtual void InputUpdate() {}               // first thing in a frame
   virtual void PhysicsStep(double /*dt*/) {}  // each fixed step, after FixedUpdate
   virtual void Render() {}                    // after LateUpdate
+  // The application gained or lost the focus: before the components hear of it.
+  virtual void ApplicationFocus(bool /*hasFocus*/) {}
 };
 
 // Owns scenes and runs the frame loop. One frame (Tick):
@@ -66,6 +68,15 @@ class Engine {
   [[nodiscard]] bool HasQuit() const { return quit_; }
   [[nodiscard]] const Time& GetTime() const { return time_; }
   void SetFixedDeltaTime(double seconds) { time_.fixedDeltaTime = seconds; }
+
+  // The application's focus and pause state, as a window or the phone's system reports
+  // it (the application starts focused and running). A change is delivered at once, to the
+  // subsystems first (focus only), then to the enabled components of active objects in
+  // execution order; setting the state it already has delivers nothing.
+  void SetApplicationFocus(bool hasFocus);
+  void SetApplicationPause(bool paused);
+  [[nodiscard]] bool HasFocus() const { return focused_; }
+  [[nodiscard]] bool IsPaused() const { return paused_; }
 
   // Start-up hooks registered with StartupHooks, once per engine.
   void RunStartupHooks();
@@ -177,11 +188,14 @@ class Engine {
   void EraseFromAll(Component& c);
   template <class Fn>
   void ForEachActiveComponent(Fn&& fn) const;
+  void NotifyApplication(void (Component::*call)(bool), bool value);
 
   Time time_;
   double fixedAccumulator_ = 0;
   bool quit_ = false;
   bool hooksRan_ = false;
+  bool focused_ = true;
+  bool paused_ = false;
   int batch_ = 0;
   std::uint64_t serial_ = 0;
   SceneSource* source_ = nullptr;

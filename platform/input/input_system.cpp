@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/log.h"
 #include "platform/input/action_internals.h"
 
 namespace platform {
@@ -113,6 +114,18 @@ void InputSystem::QueueTouch(int fingerId, TouchPhase phase, Vec2 position, bool
   queue_.push_back(e);
 }
 
+void InputSystem::QueueCancelTouches() {
+  for (bool isVirtual : {false, true}) {
+    Event e{EventKind::CancelTouches};
+    e.device = &GetDevice(DeviceKind::Touchscreen, isVirtual);
+    queue_.push_back(e);
+  }
+}
+
+void InputSystem::ApplicationFocus(bool hasFocus) {
+  if (!hasFocus) QueueCancelTouches();
+}
+
 void InputSystem::QueueConnect(DeviceKind kind, bool connected) {
   Event e{connected ? EventKind::Connect : EventKind::Disconnect};
   e.device = &GetDevice(kind);
@@ -168,11 +181,30 @@ void InputSystem::InputUpdate() {
     for (Control* c : reset)
       SetValue(*c, Vec2(0));
   }
-  // Events queued by handlers below wait for the next update.
+  // Events queued by handlers below wait for the next update, after those held over.
   applying_.swap(queue_);
-  for (const Event& e : applying_)
+  settled_.clear();
+  held_.clear();
+  for (const Event& e : applying_) {
+    if (e.kind == EventKind::Touch && MustWait(e)) {
+      waiting_.push_back(e);
+      held_.push_back({e.device, e.fingerId});
+      continue;
+    }
     Apply(e);
+  }
   applying_.clear();
+  if (!waiting_.empty()) {
+    waiting_.insert(waiting_.end(), queue_.begin(), queue_.end());
+    queue_.swap(waiting_);
+    waiting_.clear();
+  }
+}
+
+bool InputSystem::MustWait(const Event& e) const {
+  auto same = [&](const FingerMark& m) { return m.screen == e.device && m.fingerId == e.fingerId; };
+  return std::any_of(settled_.begin(), settled_.end(), same) ||
+         std::any_of(held_.begin(), held_.end(), same);
 }
 
 void InputSystem::Apply(const Event& e) {
@@ -193,6 +225,19 @@ void InputSystem::Apply(const Event& e) {
     case EventKind::Touch:
       if (e.device->Connected()) ApplyTouch(static_cast<Touchscreen&>(*e.device), e);
       return;
+    case EventKind::CancelTouches: {
+      auto& screen = static_cast<Touchscreen&>(*e.device);
+      bool any = false;
+      for (Touch& t : screen.touches_) {
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
+        t.phase = TouchPhase::Canceled;
+        t.delta = Vec2(0);
+        settled_.push_back({&screen, t.fingerId});
+        any = true;
+      }
+      if (any) UpdatePrimaryTouch(screen);
+      return;
+    }
     case EventKind::Connect:
       SetConnected(*e.device, true);
       return;
@@ -253,9 +298,11 @@ void InputSystem::NotifyChanged(Control& c) {
 void InputSystem::ApplyTouch(Touchscreen& screen, const Event& e) {
   auto it = std::find_if(screen.touches_.begin(), screen.touches_.end(),
                          [&](const Touch& t) { return t.fingerId == e.fingerId; });
+  const bool down = it != screen.touches_.end() && it->phase != TouchPhase::Ended &&
+                    it->phase != TouchPhase::Canceled;
   if (e.phase == TouchPhase::Began) {
-    if (it != screen.touches_.end() && it->phase != TouchPhase::Ended &&
-        it->phase != TouchPhase::Canceled) {
+    settled_.push_back({&screen, e.fingerId});
+    if (down) {
       // A finger that is already down starts again where it is now.
       it->phase = TouchPhase::Began;
       it->position = it->startPosition = e.value;
@@ -269,7 +316,13 @@ void InputSystem::ApplyTouch(Touchscreen& screen, const Event& e) {
       screen.touches_.push_back(t);
     }
   } else {
-    if (it == screen.touches_.end()) return;  // no such finger down: nothing to move
+    if (!down) {
+      Log::Warning("Touch: finger " + std::to_string(e.fingerId) + " is not down; its " +
+                   std::string(TouchPhaseName(e.phase)) + " touch is ignored");
+      return;
+    }
+    if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled)
+      settled_.push_back({&screen, e.fingerId});
     it->delta += e.delta ? *e.delta : e.value - it->position;
     it->position = e.value;
     it->phase = e.phase;

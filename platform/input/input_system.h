@@ -41,6 +41,7 @@ class InputSystem final : public EngineSubsystem {
   InputSystem& operator=(const InputSystem&) = delete;
 
   void InputUpdate() override;
+  void ApplicationFocus(bool hasFocus) override;
   // Number of input updates run so far.
   [[nodiscard]] std::uint64_t UpdateCount() const { return updates_; }
 
@@ -67,9 +68,15 @@ class InputSystem final : public EngineSubsystem {
   bool QueueValue(std::string_view path, Vec2 value);
   // A touch of finger `fingerId` at `position`. Its delta is the movement since the
   // finger's previous position, or `delta` when given. A finger that is not down takes
-  // only a Began.
+  // only a Began: any other phase for it is logged (warning) and dropped. A screen reports
+  // one phase per finger and frame, so a finger's touch that began, ended or was cancelled
+  // in an update keeps that phase for the frame: a further event of the same finger in the
+  // same update waits for the next one (moves after a move add up instead).
   void QueueTouch(int fingerId, TouchPhase phase, Vec2 position, bool isVirtual = false,
                   std::optional<Vec2> delta = std::nullopt);
+  // Cancels every touch of the real and the virtual touch screen at the next update, as a
+  // screen does when the application loses the focus (ApplicationFocus(false) queues it).
+  void QueueCancelTouches();
   // Connects or disconnects a real device; the device-change notification follows when
   // applied. Disconnecting first returns its controls to their defaults.
   void QueueConnect(DeviceKind kind, bool connected);
@@ -97,7 +104,7 @@ class InputSystem final : public EngineSubsystem {
  private:
   friend class InputAction;
   friend class AssetReader;
-  enum class EventKind { Set, Add, Touch, Connect, Disconnect };
+  enum class EventKind { Set, Add, Touch, CancelTouches, Connect, Disconnect };
   struct Event {
     EventKind kind;
     Control* control = nullptr;
@@ -112,6 +119,9 @@ class InputSystem final : public EngineSubsystem {
   void SetValue(Control& control, Vec2 value);
   void NotifyChanged(Control& control);
   void ApplyTouch(Touchscreen& screen, const Event& event);
+  // Whether a touch event must wait for the next update: its finger's touch already began,
+  // ended or was cancelled in this one, or an earlier event of that finger waits.
+  [[nodiscard]] bool MustWait(const Event& event) const;
   void UpdatePrimaryTouch(Touchscreen& screen);
   void SetConnected(Device& device, bool connected);
   void ResetControls(Device& device);
@@ -130,6 +140,13 @@ class InputSystem final : public EngineSubsystem {
   Pen* pen_ = nullptr;
   std::vector<Event> queue_;
   std::vector<Event> applying_;
+  std::vector<Event> waiting_;  // touch events held over to the next update
+  struct FingerMark {
+    const Device* screen;
+    int fingerId;
+  };
+  std::vector<FingerMark> settled_;    // fingers whose phase this update must keep
+  std::vector<FingerMark> held_;       // fingers with an event held over
   std::vector<Control*> accumulated_;  // delta controls with a value to reset
   std::vector<Control::Monitor> scratch_;
   int notifyDepth_ = 0;

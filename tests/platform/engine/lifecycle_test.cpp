@@ -17,6 +17,12 @@ class Recorder : public platform::Component {
   void LateUpdate() override { r_.Add(name_, "LateUpdate"); }
   void OnDisable() override { r_.Add(name_, "OnDisable"); }
   void OnDestroy() override { r_.Add(name_, "OnDestroy"); }
+  void OnApplicationFocus(bool hasFocus) override {
+    r_.Add(name_, hasFocus ? "Focus(true)" : "Focus(false)");
+  }
+  void OnApplicationPause(bool paused) override {
+    r_.Add(name_, paused ? "Pause(true)" : "Pause(false)");
+  }
 
  private:
   CallRecorder& r_;
@@ -181,3 +187,56 @@ TEST(Lifecycle, SecondSurvivingSingletonRemovesItselfAndFirstKeepsState) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FocusSubsystem final : platform::EngineSubsystem {
+  explicit FocusSubsystem(CallRecorder& r) : r_(r) {}
+  void ApplicationFocus(bool hasFocus) override {
+    r_.Add("subsystem", hasFocus ? "Focus(true)" : "Focus(false)");
+  }
+  CallRecorder& r_;
+};
+
+// Disables `target` when the focus goes.
+struct FocusDisabler final : platform::Component {
+  platform::Component* target = nullptr;
+  void OnApplicationFocus(bool hasFocus) override {
+    if (!hasFocus && target) target->SetEnabled(false);
+  }
+};
+
+}  // namespace
+
+TEST(Lifecycle, ApplicationFocusAndPauseReachSubsystemsThenLiveComponentsInExecutionOrder) {
+  CallRecorder r;
+  EngineHarness h;
+  FocusSubsystem subsystem(r);
+  h.engine.AddSubsystem(&subsystem);
+  auto& o = h.Make("o");
+  o.AddComponent<Late>(r, "late");
+  auto& disabler = o.AddComponent<FocusDisabler>();
+  disabler.target = &o.AddComponent<Recorder>(r, "disabledByFocus");
+  o.AddComponent<Early>(r, "early");
+  o.AddComponent<Recorder>(r, "off").SetEnabled(false);
+  auto& hidden = h.Make("hidden");
+  hidden.AddComponent<Recorder>(r, "inactive");
+  hidden.SetActive(false);
+  h.Frames(1);
+  r.calls.clear();
+
+  EXPECT_TRUE(h.engine.HasFocus());
+  h.engine.SetApplicationFocus(true);  // already focused: nothing
+  h.engine.SetApplicationFocus(false);
+  h.engine.SetApplicationFocus(false);
+  h.engine.SetApplicationPause(true);
+  h.engine.SetApplicationFocus(true);
+  EXPECT_TRUE(h.engine.IsPaused());
+  const std::vector<std::string> expected = {
+      "subsystem.Focus(false)", "early.Focus(false)", "disabledByFocus.OnDisable",
+      "late.Focus(false)",      "early.Pause(true)",  "late.Pause(true)",
+      "subsystem.Focus(true)",  "early.Focus(true)",  "late.Focus(true)"};
+  EXPECT_EQ(r.calls, expected);
+  h.engine.RemoveSubsystem(&subsystem);
+  h.engine.Quit();
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/input/controls.h"
 #include "platform/input/input_system.h"
 
@@ -153,6 +155,91 @@ TEST(Devices, TouchesFollowTheirPhasesAcrossFrames) {
   input.QueueTouch(9, TouchPhase::Moved, Vec2(1, 1));  // a finger never put down
   input.InputUpdate();
   EXPECT_EQ(screen.TouchCount(), 1);
+}
+
+namespace {
+
+// "3:began@(10,10)" per touch, in the screen's order.
+std::vector<std::string> TouchLines(const platform::Touchscreen& screen) {
+  std::vector<std::string> out;
+  for (const platform::Touch& t : screen.Touches()) {
+    out.push_back(std::to_string(t.fingerId) + ":" + std::string(TouchPhaseName(t.phase)) + "@(" +
+                  std::to_string(static_cast<int>(t.position.x)) + "," +
+                  std::to_string(static_cast<int>(t.position.y)) + ") d(" +
+                  std::to_string(static_cast<int>(t.delta.x)) + "," +
+                  std::to_string(static_cast<int>(t.delta.y)) + ")");
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Devices, AFingerShowsOnePhasePerFrameAndBeganOrEndedIsNeverSwallowed) {
+  InputSystem input;
+  const auto& screen = input.GetTouchscreen();
+  using Lines = std::vector<std::string>;
+  // A tap within one frame, beside a finger that goes down and moves twice in that frame.
+  input.QueueTouch(1, TouchPhase::Began, Vec2(10, 10));
+  input.QueueTouch(2, TouchPhase::Began, Vec2(50, 50));
+  input.QueueTouch(1, TouchPhase::Ended, Vec2(12, 10));
+  input.QueueTouch(2, TouchPhase::Moved, Vec2(60, 50));
+  input.QueueTouch(2, TouchPhase::Moved, Vec2(70, 40));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{"1:began@(10,10) d(0,0)", "2:began@(50,50) d(0,0)"}));
+  // Both moves of finger 2 add up in the frame after its touch-down.
+  input.QueueTouch(2, TouchPhase::Moved, Vec2(75, 40));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{"1:ended@(12,10) d(2,0)", "2:moved@(75,40) d(25,-10)"}));
+  // Lifted and put down again in one frame: the lift is seen first.
+  input.QueueTouch(2, TouchPhase::Ended, Vec2(75, 40));
+  input.QueueTouch(2, TouchPhase::Began, Vec2(5, 5));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{"2:ended@(75,40) d(0,0)"}));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{"2:began@(5,5) d(0,0)"}));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{"2:stationary@(5,5) d(0,0)"}));
+}
+
+TEST(Devices, PhasesForAFingerThatIsNotDownAreLoggedAndDropped) {
+  platform::LogCapture log;
+  InputSystem input;
+  input.QueueTouch(7, TouchPhase::Moved, Vec2(1, 1));
+  input.QueueTouch(8, TouchPhase::Ended, Vec2(1, 1));
+  input.QueueTouch(9, TouchPhase::Began, Vec2(1, 1));
+  input.QueueTouch(9, TouchPhase::Canceled, Vec2(1, 1));
+  input.QueueTouch(9, TouchPhase::Moved, Vec2(2, 2));  // after its cancel: not down any more
+  input.InputUpdate();
+  input.InputUpdate();
+  input.InputUpdate();
+  EXPECT_EQ(input.GetTouchscreen().TouchCount(), 0);
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{"Touch: finger 7 is not down; its moved touch is ignored",
+                                      "Touch: finger 8 is not down; its ended touch is ignored",
+                                      "Touch: finger 9 is not down; its moved touch is ignored"}));
+}
+
+TEST(Devices, LosingTheFocusCancelsEveryTouchOnceAndNewTouchesFollow) {
+  platform::Engine engine;
+  InputSystem input(&engine);
+  const auto& screen = input.GetTouchscreen();
+  input.QueueTouch(1, TouchPhase::Began, Vec2(10, 10));
+  input.QueueTouch(4, TouchPhase::Began, Vec2(40, 40));
+  input.QueueTouch(3, TouchPhase::Began, Vec2(30, 30), /*isVirtual=*/true);
+  engine.Tick(0.02);
+  engine.SetApplicationFocus(false);
+  engine.Tick(0.02);
+  EXPECT_EQ(TouchLines(screen),
+            (std::vector<std::string>{"1:cancelled@(10,10) d(0,0)", "4:cancelled@(40,40) d(0,0)"}));
+  EXPECT_EQ(input.GetDevice(DeviceKind::Touchscreen, true).FindControl("press")->IsPressed(),
+            false);
+  EXPECT_FALSE(screen.FindControl("press")->IsPressed());
+  engine.Tick(0.02);
+  EXPECT_EQ(screen.TouchCount(), 0);
+  engine.SetApplicationFocus(true);
+  input.QueueTouch(1, TouchPhase::Began, Vec2(11, 11));
+  engine.Tick(0.02);
+  EXPECT_EQ(TouchLines(screen), (std::vector<std::string>{"1:began@(11,11) d(0,0)"}));
 }
 
 TEST(Devices, VirtualDeviceConnectsOnFirstValueAndIsSeparateFromTheRealOne) {
