@@ -14,7 +14,8 @@
 //   saves on quit is seen ("prefs", "log").
 // Members appear in order of `order`: scene 100, frame 200, time 300, inputState 400,
 // log 500, prefs 600; later sections take ducks 700, chronometer 800, player 900,
-// achievements 1000, and others after. A section whose writer returns nothing is left out.
+// achievements 1000, particles 1100, barks 1300, password 1310, and others after. A section
+// whose writer returns nothing is left out.
 //
 // A platform or gameplay part adds its section from its own file in game/:
 //
