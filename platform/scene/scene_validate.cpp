@@ -12,9 +12,9 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
-#include "platform/ui/rect_layout.h"
 #include "platform/scene/scene_json.h"
 #include "platform/scene/scene_plan.h"
+#include "platform/ui/rect_layout.h"
 
 namespace platform::scene_detail {
 namespace {
