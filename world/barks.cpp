@@ -20,6 +20,8 @@ void S_BarkObject::Bark(const std::string& text) {
   label->SetText(text);
   if (platform::Typewriter* typewriter = writer.Get()) typewriter->StartShowingText(true);
   if (platform::FeedbackPlayer* feedback = player.Get()) feedback->PlayFeedbacks();
+  // The previous line's timer would take this line away early: every line gets its own
+  // full time on display.
   if (hasPending_) StopSequence(pending_);
   hasPending_ = true;
   pending_ = StartSequence(DisappearLater());
