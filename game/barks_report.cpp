@@ -2,6 +2,7 @@
 // far every password manager's entry has come.
 //
 //   "barks": {"Barks/DogBubble": {"text": "Woof!", "state": "revealing"}, ...}
+//   (state: "hidden", "revealing", "shown" or "disappearing")
 //   "password": {"PasswordRoom": {"index": 2, "successes": 1}}
 
 #include <cctype>
@@ -30,9 +31,12 @@ std::string PathOf(const platform::Object& object) {
   return path;
 }
 
+// The line the bubble holds and what of it shows: a label that is not active in the
+// hierarchy (a bubble hidden by its feedback) shows nothing, whatever its animator holds.
 ordered_json Bubble(const platform::TextAnimator* label) {
   if (!label) return {{"text", nullptr}, {"state", nullptr}};
-  std::string state = platform::EnumName(label->State());
+  std::string state = platform::EnumName(
+      label->GetObject().ActiveInHierarchy() ? label->State() : platform::TextState::Hidden);
   for (char& c : state)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return {{"text", label->Text()}, {"state", state}};
