@@ -12,9 +12,9 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
-#include "platform/ui/rect_layout.h"
 #include "platform/scene/scene_json.h"
 #include "platform/scene/scene_plan.h"
+#include "platform/ui/rect_layout.h"
 
 namespace platform::scene_detail {
 namespace {
@@ -1116,6 +1116,8 @@ std::shared_ptr<const FilePlan> CheckFile(std::string name, std::string file, st
   }
   const std::size_t before = errors.size();
   FileChecker(*plan, templates, errors).Run(tree);
+  // Only on an otherwise sound file: a field that failed to convert is not in the plan.
+  if (errors.size() == before) CheckNotEmptyFields(*plan, errors);
   if (errors.size() != before) return nullptr;
   return plan;
 }
