@@ -100,6 +100,9 @@ class Engine {
   // Instantiates a template under `parent` (or as a root of the active scene), keeping
   // its local layout. Returns the root of the copy, or null when the template has errors.
   Object* Instantiate(std::string_view templateName, Object* parent);
+  // The same with a template prepared earlier (SceneSource::PrepareTemplate); null when
+  // `build` is empty.
+  Object* Instantiate(const ObjectBuilder& build, Object* parent);
 
   // Objects.
   Object& CreateObject(std::string name, Scene* scene = nullptr);
