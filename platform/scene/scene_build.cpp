@@ -5,7 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "platform/scene/rect_layout.h"
+#include "platform/ui/rect_layout.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_plan.h"
 

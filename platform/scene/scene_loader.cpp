@@ -13,11 +13,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 #include "platform/reflect/registration.h"
-#include "platform/scene/rect_layout.h"
 #include "platform/scene/scene_plan.h"
-
-DH_COMPONENT(platform::RectLayout, platform::Component, anchorMin, anchorMax, pivot,
-             anchoredPosition, sizeDelta)
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
-#include "platform/scene/rect_layout.h"
+#include "platform/ui/rect_layout.h"
 #include "platform/scene/scene_json.h"
 #include "platform/scene/scene_plan.h"
 

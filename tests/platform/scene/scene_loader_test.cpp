@@ -8,7 +8,7 @@
 #include "platform/engine/level_event.h"
 #include "platform/engine/log.h"
 #include "platform/reflect/registration.h"
-#include "platform/scene/rect_layout.h"
+#include "platform/ui/rect_layout.h"
 #include "platform/scene/scene_loader.h"
 #include "tests/platform/scene/scene_fixture.h"
 #include "tests/support/harness.h"

@@ -1,0 +1,277 @@
+#include "platform/ui/event_system.h"
+
+#include <algorithm>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/object.h"
+#include "platform/reflect/registration.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_layout.h"
+#include "platform/ui/selectable.h"
+
+DH_COMPONENT(platform::EventSystem, platform::Component, firstSelectedGameObject,
+             sendNavigationEvents, pixelDragThreshold, SetSelectedGameObject)
+
+namespace platform {
+
+EventSystem* EventSystem::Current(const Engine& engine) {
+  for (EventSystem* events : engine.FindComponents<EventSystem>()) {
+    if (events->IsActiveAndEnabled()) return events;
+  }
+  return nullptr;
+}
+
+void EventSystem::Awake() {
+  if (!selected_ && firstSelectedGameObject) selected_ = firstSelectedGameObject;
+}
+
+void EventSystem::OnDisable() {
+  // A disabled event system lets go of its pointers without sending events.
+  pointers_.clear();
+}
+
+void EventSystem::SetSelectedGameObject(Object* object) {
+  Object* old = selected_.Get();
+  if (old == object) return;
+  selected_ = Ref<Object>(object);
+  if (old) {
+    for (Selectable* s : old->GetComponents<Selectable>())
+      s->OnDeselect();
+  }
+  if (object) {
+    for (Selectable* s : object->GetComponents<Selectable>())
+      s->OnSelect();
+  }
+}
+
+// --- Ray casts ---
+
+namespace {
+
+struct CanvasWalk {
+  const Vec2& point;
+  const Camera* camera;
+  Canvas* root;
+  std::vector<RaycastResult>& out;
+  int depth = 0;
+};
+
+void Walk(const Object& object, int sortingOrder, bool events, CanvasWalk& walk) {
+  if (!object.ActiveInHierarchy()) return;
+  if (const Canvas* nested = object.GetComponent<Canvas>(); nested && nested != walk.root) {
+    if (!nested->IsActiveAndEnabled()) return;  // a disabled canvas draws nothing below it
+    if (nested->overrideSorting) sortingOrder = nested->sortingOrder;
+    events = events && nested->receivesEvents;
+  }
+  for (Graphic* graphic : object.GetComponents<Graphic>()) {
+    if (!graphic->IsActiveAndEnabled()) continue;
+    const int depth = walk.depth++;
+    if (!events || !graphic->raycastTarget) continue;
+    if (!graphic->Raycast(walk.point, walk.camera)) continue;
+    RaycastResult hit;
+    hit.gameObject = Ref<Object>(const_cast<Object*>(&object));
+    hit.graphic = graphic;
+    hit.canvas = walk.root;
+    hit.sortingOrder = sortingOrder;
+    hit.depth = depth;
+    hit.screenPosition = walk.point;
+    if (walk.camera) {
+      if (const RectLayout* layout = graphic->GetRectLayout()) {
+        hit.distance = walk.camera->WorldToScreenPoint(layout->WorldPosition()).z;
+        if (hit.distance < 0) continue;  // behind the camera
+      }
+    }
+    walk.out.push_back(std::move(hit));
+  }
+  for (const auto& child : object.Children())
+    Walk(*child, sortingOrder, events, walk);
+}
+
+}  // namespace
+
+void EventSystem::RaycastAll(const Vec2& screenPoint, std::vector<RaycastResult>& out) const {
+  out.clear();
+  for (Canvas* canvas : GetEngine().FindComponents<Canvas>()) {
+    if (!canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
+    const RenderMode mode = canvas->renderMode;
+    const Camera* camera = canvas->EventCamera();
+    // A world canvas without any camera cannot be seen.
+    if (mode == RenderMode::WorldSpace && !camera) continue;
+    CanvasWalk walk{screenPoint, camera, canvas, out};
+    Walk(canvas->GetObject(), canvas->sortingOrder, canvas->receivesEvents, walk);
+  }
+  auto overlay = [](const RaycastResult& r) { return r.canvas->EventCamera() == nullptr; };
+  std::stable_sort(out.begin(), out.end(), [&](const RaycastResult& a, const RaycastResult& b) {
+    const bool ao = overlay(a), bo = overlay(b);
+    if (ao != bo) return ao;
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+    if (a.canvas != b.canvas && a.distance != b.distance) return a.distance < b.distance;
+    if (a.canvas != b.canvas) return false;
+    return a.depth > b.depth;
+  });
+}
+
+Object* EventSystem::RaycastTop(const Vec2& screenPoint) const {
+  RaycastAll(screenPoint, hits_);
+  return hits_.empty() ? nullptr : hits_.front().gameObject.Get();
+}
+
+// --- Pointer events ---
+
+namespace {
+
+// The nearest object at or above `object` with an active, enabled component implementing H.
+template <class H>
+Object* HandlerObject(Object* object) {
+  for (Object* o = object; o; o = o->Parent()) {
+    for (const auto& c : o->Components()) {
+      if (c->IsAlive() && c->IsActiveAndEnabled() && dynamic_cast<H*>(c.get())) return o;
+    }
+  }
+  return nullptr;
+}
+
+// Calls `call` on every active, enabled component of `object` implementing H, in order. The
+// components are collected first: a handler may add, remove or deactivate others.
+template <class H, class Fn>
+bool Execute(Object* object, Fn&& call) {
+  if (!object) return false;
+  std::vector<Ref<Component>> targets;
+  for (const auto& c : object->Components()) {
+    if (c->IsAlive() && dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+  }
+  bool any = false;
+  for (const Ref<Component>& ref : targets) {
+    Component* c = ref.Get();
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    call(*dynamic_cast<H*>(c));
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+void EventSystem::ProcessPointer(const PointerState& state) {
+  Pointer& pointer = pointers_[state.pointerId];
+  PointerEventData& data = pointer.data;
+  const bool known = pointer.seen || pointer.pressed || data.pointerEnter;
+  data.pointerId = state.pointerId;
+  data.button = state.button;
+  data.delta = known ? state.position - data.position : Vec2(0);
+  data.position = state.position;
+  pointer.seen = true;
+  RaycastAll(state.position, hits_);
+  data.pointerEnter = hits_.empty() ? Ref<Object>() : hits_.front().gameObject;
+  data.pressEventCamera = hits_.empty() ? nullptr : hits_.front().canvas->EventCamera();
+
+  if (state.pressed && !pointer.pressed) {
+    pointer.pressed = true;
+    Press(pointer);
+  } else if (state.pressed) {
+    DragStep(pointer);
+  } else if (pointer.pressed) {
+    pointer.pressed = false;
+    Release(pointer);
+  }
+}
+
+void EventSystem::Press(Pointer& pointer) {
+  PointerEventData& data = pointer.data;
+  data.pressPosition = data.position;
+  data.dragging = false;
+  data.used = false;
+  Object* over = data.pointerEnter.Get();
+
+  // Pressing anywhere but the selected element lets go of the selection.
+  Object* selectable = HandlerObject<Selectable>(over);
+  if (selectable != selected_.Get()) SetSelectedGameObject(nullptr);
+
+  Object* down = HandlerObject<PointerDownHandler>(over);
+  Execute<PointerDownHandler>(down, [&](PointerDownHandler& h) { h.OnPointerDown(data); });
+  Object* press = down ? down : HandlerObject<PointerClickHandler>(over);
+  data.pointerPress = Ref<Object>(press);
+  data.pointerDrag = Ref<Object>(HandlerObject<DragHandler>(over));
+}
+
+void EventSystem::DragStep(Pointer& pointer) {
+  PointerEventData& data = pointer.data;
+  Object* drag = data.pointerDrag.Get();
+  if (!drag) return;
+  if (!data.dragging) {
+    const Vec2 moved = data.position - data.pressPosition;
+    const float threshold = static_cast<float>(pixelDragThreshold);
+    if (glm::dot(moved, moved) < threshold * threshold) return;
+    data.dragging = true;
+    Execute<BeginDragHandler>(HandlerObject<BeginDragHandler>(drag),
+                              [&](BeginDragHandler& h) { h.OnBeginDrag(data); });
+    // A drag that has begun is not a click.
+    data.pointerPress.Reset();
+  }
+  if (data.delta != Vec2(0)) {
+    Execute<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(data); });
+  }
+}
+
+void EventSystem::Release(Pointer& pointer) {
+  PointerEventData& data = pointer.data;
+  Object* press = data.pointerPress.Get();
+  Object* over = data.pointerEnter.Get();
+  Object* up = press ? press : HandlerObject<PointerUpHandler>(over);
+  Execute<PointerUpHandler>(up, [&](PointerUpHandler& h) { h.OnPointerUp(data); });
+  if (press && HandlerObject<PointerClickHandler>(over) == press) {
+    Execute<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.OnPointerClick(data); });
+  }
+  if (data.dragging) {
+    if (Object* drag = data.pointerDrag.Get()) {
+      Execute<EndDragHandler>(HandlerObject<EndDragHandler>(drag),
+                              [&](EndDragHandler& h) { h.OnEndDrag(data); });
+    }
+  }
+  data.dragging = false;
+  data.pointerPress.Reset();
+  data.pointerDrag.Reset();
+}
+
+void EventSystem::EndPointers() {
+  for (auto it = pointers_.begin(); it != pointers_.end();) {
+    Pointer& pointer = it->second;
+    if (!pointer.seen) {
+      if (pointer.pressed) {
+        pointer.pressed = false;
+        Release(pointer);
+      }
+      it = pointers_.erase(it);
+      continue;
+    }
+    pointer.seen = false;
+    ++it;
+  }
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+  auto it = pointers_.find(pointerId);
+  return it != pointers_.end() && it->second.data.pointerEnter;
+}
+
+// --- Navigation ---
+
+void EventSystem::Move(MoveDirection direction) {
+  Object* selected = selected_.Get();
+  if (!selected || !selected->ActiveInHierarchy()) return;
+  Selectable* from = selected->GetComponent<Selectable>();
+  if (!from) return;
+  if (Selectable* next = from->FindSelectable(direction)) SetSelectedGameObject(&next->GetObject());
+}
+
+void EventSystem::Submit() {
+  Object* selected = selected_.Get();
+  if (!selected || !selected->ActiveInHierarchy()) return;
+  Execute<SubmitHandler>(selected, [](SubmitHandler& h) { h.OnSubmit(); });
+}
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+#include "platform/ui/rect_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/object.h"
+#include "platform/reflect/registration.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
+
+DH_COMPONENT(platform::RectLayout, platform::Component, anchorMin, anchorMax, pivot,
+             anchoredPosition, sizeDelta)
+
+namespace platform {
+
+namespace {
+
+// The root canvas on `object` itself, if any: it sets its own geometry.
+Canvas* OwnRootCanvas(const Object& object) {
+  Canvas* canvas = object.GetComponent<Canvas>();
+  return canvas && canvas->IsRootCanvas() ? canvas : nullptr;
+}
+
+// The space children of `parent` are laid out in: its rectangle and local-to-world matrix.
+// A parent that is neither a UI object nor a canvas gives an empty rectangle at its transform.
+void ParentSpace(const Object* parent, Rect& rect, glm::mat4& toWorld) {
+  if (!parent) {
+    rect = Rect{};
+    toWorld = glm::mat4(1.0f);
+    return;
+  }
+  if (Canvas* canvas = OwnRootCanvas(*parent)) {
+    rect = canvas->OwnRect();
+    toWorld = canvas->LocalToWorld();
+    return;
+  }
+  if (const auto* layout = parent->GetComponent<RectLayout>()) {
+    rect = layout->GetRect();
+    toWorld = layout->LocalToWorld();
+    return;
+  }
+  rect = Rect{};
+  toWorld = parent->WorldMatrix();
+}
+
+Rect ParentRectOf(const Object& object) {
+  const Object* parent = object.Parent();
+  if (!parent) return Rect{};
+  if (Canvas* canvas = OwnRootCanvas(*parent)) return canvas->OwnRect();
+  if (const auto* layout = parent->GetComponent<RectLayout>()) return layout->GetRect();
+  return Rect{};
+}
+
+Vec2 SizeIn(const RectLayout& layout, const Rect& parent) {
+  const Vec2 parentSize(parent.width, parent.height);
+  return (layout.anchorMax - layout.anchorMin) * parentSize + layout.sizeDelta;
+}
+
+// The pivot's place in the parent's local space.
+Vec2 PivotIn(const RectLayout& layout, const Rect& parent) {
+  const Vec2 origin(parent.x, parent.y);
+  const Vec2 parentSize(parent.width, parent.height);
+  const Vec2 areaMin = origin + layout.anchorMin * parentSize;
+  const Vec2 areaMax = origin + layout.anchorMax * parentSize;
+  return areaMin + (areaMax - areaMin) * layout.pivot + layout.anchoredPosition;
+}
+
+}  // namespace
+
+RectLayout::~RectLayout() = default;
+
+Rect RectLayout::ParentRect() const {
+  return ParentRectOf(GetObject());
+}
+
+Rect RectLayout::GetRect() const {
+  if (Canvas* canvas = OwnRootCanvas(GetObject())) return canvas->OwnRect();
+  const Vec2 size = SizeIn(*this, ParentRect());
+  return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vec2 RectLayout::Size() const {
+  const Rect r = GetRect();
+  return {r.width, r.height};
+}
+
+void RectLayout::SetSize(Vec2 size) {
+  const Rect parent = ParentRect();
+  sizeDelta = size - (anchorMax - anchorMin) * Vec2(parent.width, parent.height);
+}
+
+glm::mat4 RectLayout::LocalToWorld() const {
+  const Object& object = GetObject();
+  if (Canvas* canvas = OwnRootCanvas(object)) return canvas->LocalToWorld();
+  Rect parentRect;
+  glm::mat4 parentToWorld;
+  ParentSpace(object.Parent(), parentRect, parentToWorld);
+  const Vec2 at = PivotIn(*this, parentRect);
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), Vec3(at, 0));
+  local = local * glm::mat4_cast(object.LocalRotation());
+  local = glm::scale(local, object.LocalScale());
+  return parentToWorld * local;
+}
+
+Vec3 RectLayout::WorldPosition() const {
+  return Vec3(LocalToWorld() * glm::vec4(0, 0, 0, 1));
+}
+
+std::array<Vec3, 4> RectLayout::WorldCorners() const {
+  const Rect r = GetRect();
+  const glm::mat4 m = LocalToWorld();
+  auto at = [&](float x, float y) { return Vec3(m * glm::vec4(x, y, 0, 1)); };
+  return {at(r.x, r.y), at(r.x, r.y + r.height), at(r.x + r.width, r.y + r.height),
+          at(r.x + r.width, r.y)};
+}
+
+Canvas* RectLayout::GetCanvas() const {
+  for (const Object* o = &GetObject(); o; o = o->Parent()) {
+    if (Canvas* canvas = o->GetComponent<Canvas>()) return canvas;
+  }
+  return nullptr;
+}
+
+Canvas* RectLayout::RootCanvas() const {
+  Canvas* canvas = GetCanvas();
+  return canvas ? canvas->RootCanvas() : nullptr;
+}
+
+Rect RectLayout::ScreenRect() const {
+  const Canvas* canvas = RootCanvas();
+  const Camera* camera = canvas ? canvas->EventCamera() : Camera::Main(GetEngine());
+  float minX = std::numeric_limits<float>::max(), minY = minX;
+  float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+  for (const Vec3& corner : WorldCorners()) {
+    const Vec2 p = WorldToScreenPoint(camera, corner);
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  }
+  return Rect{minX, minY, maxX - minX, maxY - minY};
+}
+
+Vec2 WorldToScreenPoint(const Camera* camera, const Vec3& world) {
+  if (!camera) return {world.x, world.y};
+  const Vec3 p = camera->WorldToScreenPoint(world);
+  return {p.x, p.y};
+}
+
+bool ScreenPointToLocalPointInRectangle(const RectLayout& rect, const Vec2& screenPoint,
+                                        const Camera* camera, Vec2& localPoint) {
+  const glm::mat4 toWorld = rect.LocalToWorld();
+  Ray ray;
+  if (camera) {
+    ray = camera->ScreenPointToRay(screenPoint);
+  } else {
+    ray.origin = Vec3(screenPoint, -100.0f);
+    ray.direction = Vec3(0, 0, 1);
+  }
+  const Vec3 planePoint(toWorld * glm::vec4(0, 0, 0, 1));
+  const Vec3 normal = glm::normalize(Vec3(toWorld * glm::vec4(0, 0, 1, 0)));
+  const float facing = glm::dot(normal, ray.direction);
+  if (!std::isfinite(facing) || std::fabs(facing) < 1e-8f) return false;
+  const float t = glm::dot(planePoint - ray.origin, normal) / facing;
+  if (!std::isfinite(t)) return false;
+  const Vec3 hit = ray.origin + ray.direction * t;
+  const glm::mat4 toLocal = glm::inverse(toWorld);
+  const Vec3 local(toLocal * glm::vec4(hit, 1));
+  if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
+  localPoint = Vec2(local.x, local.y);
+  return true;
+}
+
+bool RectangleContainsScreenPoint(const RectLayout& rect, const Vec2& screenPoint,
+                                  const Camera* camera) {
+  Vec2 local;
+  if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
+  const Rect r = rect.GetRect();
+  return local.x >= r.x && local.x < r.x + r.width && local.y >= r.y && local.y < r.y + r.height;
+}
+
+}  // namespace platform
