@@ -1,4 +1,5 @@
-// The "touch" script step: one finger's touch on the real touch screen.
+// The "touch" script step: one finger's touch on the real touch screen, and the touch screen
+// as a source of UI pointers (one per finger) for the run's UI.
 //
 // Positions are screen pixels from the lower-left corner. A touch that begins off the screen
 // cannot happen on a device: it is logged and ignored. A finger that moves, rests or lifts
@@ -7,17 +8,21 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "game/runner_services.h"
 #include "game/script.h"
 #include "game/script_steps.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/input/input_system.h"
 #include "platform/render/screen.h"
+#include "platform/ui/touch_pointer_feed.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 
@@ -73,7 +78,32 @@ void ApplyTouch(const json& step, duckhouse::StepContext& context) {
   input->QueueTouch(finger, phase, position, false, delta);
 }
 
-const bool registered = duckhouse::ScriptSteps::Register(
-    {.name = "touch", .extraMembers = {}, .validate = CheckTouch, .apply = ApplyTouch});
+// Feeds the fingers to the UI set up by the "ui" service.
+class TouchFeedService final : public duckhouse::RunnerService {
+ public:
+  explicit TouchFeedService(platform::Engine& engine) : ui_(engine.Service<platform::UiSystem>()) {
+    const auto* input = engine.Service<platform::InputSystem>();
+    if (!ui_ || !input) return;
+    feed_ = std::make_unique<platform::TouchPointerFeed>(*input);
+    ui_->AddFeed(feed_.get());
+  }
+  ~TouchFeedService() override {
+    if (feed_) ui_->RemoveFeed(feed_.get());
+  }
+
+ private:
+  platform::UiSystem* ui_;
+  std::unique_ptr<platform::TouchPointerFeed> feed_;
+};
+
+const bool registered = [] {
+  duckhouse::ScriptSteps::Register(
+      {.name = "touch", .extraMembers = {}, .validate = CheckTouch, .apply = ApplyTouch});
+  duckhouse::RunnerServices::Register(
+      {.name = "touch", .order = 160, .create = [](duckhouse::RunSetup& setup) {
+         return std::make_unique<TouchFeedService>(setup.engine);
+       }});
+  return true;
+}();
 
 }  // namespace

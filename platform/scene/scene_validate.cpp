@@ -12,9 +12,9 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
-#include "platform/ui/rect_layout.h"
 #include "platform/scene/scene_json.h"
 #include "platform/scene/scene_plan.h"
+#include "platform/ui/rect_layout.h"
 
 namespace platform::scene_detail {
 namespace {
@@ -1076,8 +1076,10 @@ class FileChecker {
       }
       plan_.refs[r.slot].object = static_cast<std::ptrdiff_t>(it->second);
       if (!r.component) continue;
-      bool found = false;
-      for (const auto& c : ComponentsOf(plan_.objects[it->second])) {
+      // An object written with `rect` gets its RectLayout from that.
+      const ObjectPlan& target = plan_.objects[it->second];
+      bool found = target.rect && TypeOf<RectLayout>().DerivesFrom(*r.component);
+      for (const auto& c : ComponentsOf(target)) {
         if (c.type->DerivesFrom(*r.component)) {
           found = true;
           break;

@@ -8,8 +8,8 @@
 #include "platform/engine/level_event.h"
 #include "platform/engine/log.h"
 #include "platform/reflect/registration.h"
-#include "platform/ui/rect_layout.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/ui/rect_layout.h"
 #include "tests/platform/scene/scene_fixture.h"
 #include "tests/support/harness.h"
 
@@ -82,6 +82,13 @@ DH_COMPONENT(LdProbe, platform::Component, flag, count, speed, label, hue, size,
 DH_COMPONENT(LdPlain, platform::Component, n)
 DH_TYPE(LdLink, to, weight)
 DH_COMPONENT(LdLinks, platform::Component, chain, named, links, OnPing)
+
+// Refers to another UI object's rectangle, as sticks refer to their images.
+class LdLayoutUser : public platform::Component {
+ public:
+  platform::Ref<platform::RectLayout> box;
+};
+DH_COMPONENT(LdLayoutUser, platform::Component, box)
 
 namespace {
 
@@ -261,6 +268,27 @@ TEST_F(LoaderFixture, HandlesInsideListsMapsAndStructsPointAtTheObjectsTheyName)
   EXPECT_EQ(inner->chain[0].Get(), pair->FindChild("pairLeaf"));
   EXPECT_EQ(inner->chain[1].Get(), nullptr);
   EXPECT_EQ(inner->chain[2].Get(), pair);
+}
+
+TEST_F(LoaderFixture, AReferenceToARectangleFindsTheLayoutThatRectGives) {
+  data.Scene("Layouts", R"({"objects": [
+    {"id": "user", "components": [{"type": "LdLayoutUser", "fields": {"box": {"ref": "knob"}}}]},
+    {"id": "knob", "rect": {"sizeDelta": [40, 40]}}
+  ]})");
+  ASSERT_TRUE(h.engine.LoadSceneNow("Layouts")) << testing::PrintToString(h.log.Lines());
+  const auto* user = Find("user")->GetComponent<LdLayoutUser>();
+  ASSERT_TRUE(user->box);
+  EXPECT_EQ(user->box.Get(), Find("knob")->GetComponent<platform::RectLayout>());
+  EXPECT_EQ(user->box->sizeDelta, platform::Vec2(40, 40));
+
+  data.Scene("NoLayout", R"({"objects": [
+    {"id": "user", "components": [{"type": "LdLayoutUser", "fields": {"box": {"ref": "plain"}}}]},
+    {"id": "plain"}
+  ]})");
+  EXPECT_EQ(Errors(loader, "NoLayout"),
+            std::vector<std::string>{
+                "scenes/NoLayout.json: object user: field LdLayoutUser.box: object \"plain\" has "
+                "no RectLayout"});
 }
 
 TEST_F(LoaderFixture, ARepeatedKeyIsAnErrorAndKeyOrderDoesNotChangeTheReport) {
