@@ -23,6 +23,7 @@
 #include "platform/render/screen.h"
 #include "platform/ui/touch_pointer_feed.h"
 #include "platform/ui/ui_system.h"
+#include "touch/touch_hits.h"
 
 namespace {
 
@@ -78,10 +79,12 @@ void ApplyTouch(const json& step, duckhouse::StepContext& context) {
   input->QueueTouch(finger, phase, position, false, delta);
 }
 
-// Feeds the fingers to the UI set up by the "ui" service.
+// Feeds the fingers to the UI set up by the "ui" service, and shares the UI hits under the
+// fingers among the touch controls of a frame.
 class TouchFeedService final : public duckhouse::RunnerService {
  public:
-  explicit TouchFeedService(platform::Engine& engine) : ui_(engine.Service<platform::UiSystem>()) {
+  explicit TouchFeedService(platform::Engine& engine)
+      : hits_(engine), ui_(engine.Service<platform::UiSystem>()) {
     const auto* input = engine.Service<platform::InputSystem>();
     if (!ui_ || !input) return;
     feed_ = std::make_unique<platform::TouchPointerFeed>(*input);
@@ -92,6 +95,7 @@ class TouchFeedService final : public duckhouse::RunnerService {
   }
 
  private:
+  TouchHits hits_;
   platform::UiSystem* ui_;
   std::unique_ptr<platform::TouchPointerFeed> feed_;
 };

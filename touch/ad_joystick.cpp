@@ -11,6 +11,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_layout.h"
+#include "touch/touch_hits.h"
 
 DH_ENUM(AxisOptions, Both, Horizontal, Vertical)
 DH_COMPONENT(AdJoystick, platform::OnScreenControl, handleRange, deadZone, axisOptions, snapX,
@@ -73,10 +74,8 @@ const std::vector<platform::Touch>* AdJoystick::Touches() const {
 }
 
 bool AdJoystick::HasForeignHit(platform::Vec2 position) {
-  rayResult.clear();
-  if (const platform::EventSystem* events = platform::EventSystem::Current(GetEngine()))
-    events->RaycastAll(position, rayResult);
-  return std::any_of(rayResult.begin(), rayResult.end(), [&](const platform::RaycastResult& hit) {
+  const auto& hits = TouchHits::Find(GetEngine(), position, rayResult);
+  return std::any_of(hits.begin(), hits.end(), [&](const platform::RaycastResult& hit) {
     return !IsSelfOrBelow(hit.gameObject.Get(), GetObject());
   });
 }

@@ -41,6 +41,7 @@ class AdJoystick : public platform::OnScreenControl {
   platform::Ref<platform::Canvas> canvas;        // set when started: the nearest canvas
   platform::Ref<platform::Camera> cam;           // of a camera-space canvas, per drag step
   platform::Vec2 input{0};                       // the current value
+  // The buffer of its own UI ray casts (when no shared TouchHits serves the frame).
   std::vector<platform::RaycastResult> rayResult;
   platform::Ref<platform::RectLayout> rt;  // set when created: the own rectangle
 
@@ -80,8 +81,7 @@ class AdJoystick : public platform::OnScreenControl {
                            const platform::Camera* camera);
   // The touches of the real touch screen this frame; null without an input system.
   [[nodiscard]] const std::vector<platform::Touch>* Touches() const;
-  // Ray-casts the UI at `position` into rayResult; true when some hit lies outside this
-  // stick's own hierarchy.
+  // Whether some UI hit at `position` lies outside this stick's own hierarchy.
   bool HasForeignHit(platform::Vec2 position);
   // Whether `position` lies in the own rectangle (the test without a camera).
   [[nodiscard]] bool Contains(platform::Vec2 position) const;

@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/input/input_system.h"
 #include "platform/reflect/registration.h"
+#include "touch/touch_hits.h"
 
 DH_COMPONENT(TouchRotate, platform::OnScreenControl, sensitivity, maxRotate)
 
@@ -14,19 +15,11 @@ void TouchRotate::Update() {
   if (!system) return;
   const std::vector<platform::Touch>& touches = system->GetTouchscreen().Touches();
   if (touches.empty()) return;
-  const platform::EventSystem* events = nullptr;
-  bool eventsLooked = false;
   for (std::size_t i = 0; i < touches.size(); ++i) {
     const platform::Touch& touch = touches[i];
     if (touch.phase != platform::TouchPhase::Moved) continue;
-    // Looked up once, and only for a moving touch.
-    if (!eventsLooked) {
-      events = platform::EventSystem::Current(GetEngine());
-      eventsLooked = true;
-    }
-    rayResult.clear();
-    if (events) events->RaycastAll(touch.position, rayResult);
-    if (std::any_of(rayResult.begin(), rayResult.end(),
+    const auto& hits = TouchHits::Find(GetEngine(), touch.position, rayResult);
+    if (std::any_of(hits.begin(), hits.end(),
                     [](const platform::RaycastResult& hit) { return hit.gameObject.Get(); }))
       continue;
     const platform::Vec2 d = touch.delta;

@@ -16,6 +16,7 @@ class TouchRotate final : public platform::OnScreenControl {
   float sensitivity = 1.0f;  // the level editor offers 0 to 10
   float maxRotate = 1.0f;    // longest finger movement per frame taken into account, in pixels
   platform::Vec2 input{0};
+  // The buffer of its own UI ray casts (when no shared TouchHits serves the frame).
   std::vector<platform::RaycastResult> rayResult;
 
   void Update() override;
