@@ -1,6 +1,7 @@
 #include "platform/input/input_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -300,6 +301,13 @@ void InputSystem::ApplyTouch(Touchscreen& screen, const Event& e) {
                          [&](const Touch& t) { return t.fingerId == e.fingerId; });
   const bool down = it != screen.touches_.end() && it->phase != TouchPhase::Ended &&
                     it->phase != TouchPhase::Canceled;
+  const bool finite = std::isfinite(e.value.x) && std::isfinite(e.value.y);
+  if (!finite && (e.phase == TouchPhase::Began || !down)) {
+    Log::Warning("Touch: finger " + std::to_string(e.fingerId) + " has a " +
+                 std::string(TouchPhaseName(e.phase)) +
+                 " touch at a position that is not a number; it is ignored");
+    return;
+  }
   if (e.phase == TouchPhase::Began) {
     settled_.push_back({&screen, e.fingerId});
     if (down) {
@@ -323,8 +331,12 @@ void InputSystem::ApplyTouch(Touchscreen& screen, const Event& e) {
     }
     if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled)
       settled_.push_back({&screen, e.fingerId});
-    it->delta += e.delta ? *e.delta : e.value - it->position;
-    it->position = e.value;
+    // A position that is not a number keeps the finger where it was (and so still lets it
+    // lift); a delta that is not one is taken from the positions.
+    const Vec2 position = finite ? e.value : it->position;
+    const bool finiteDelta = e.delta && std::isfinite(e.delta->x) && std::isfinite(e.delta->y);
+    it->delta += finiteDelta ? *e.delta : position - it->position;
+    it->position = position;
     it->phase = e.phase;
   }
   UpdatePrimaryTouch(screen);

@@ -71,7 +71,9 @@ class InputSystem final : public EngineSubsystem {
   // only a Began: any other phase for it is logged (warning) and dropped. A screen reports
   // one phase per finger and frame, so a finger's touch that began, ended or was cancelled
   // in an update keeps that phase for the frame: a further event of the same finger in the
-  // same update waits for the next one (moves after a move add up instead).
+  // same update waits for the next one (moves after a move add up instead). A position that
+  // is not a number is logged: a touch-down there is dropped, a finger already down stays
+  // where it was.
   void QueueTouch(int fingerId, TouchPhase phase, Vec2 position, bool isVirtual = false,
                   std::optional<Vec2> delta = std::nullopt);
   // Cancels every touch of the real and the virtual touch screen at the next update, as a

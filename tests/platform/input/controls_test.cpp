@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/input/controls.h"
@@ -217,6 +219,27 @@ TEST(Devices, PhasesForAFingerThatIsNotDownAreLoggedAndDropped) {
             (std::vector<std::string>{"Touch: finger 7 is not down; its moved touch is ignored",
                                       "Touch: finger 8 is not down; its ended touch is ignored",
                                       "Touch: finger 9 is not down; its moved touch is ignored"}));
+}
+
+TEST(Devices, TouchPositionsThatAreNotNumbersNeverReachTheTouches) {
+  platform::LogCapture log;
+  InputSystem input;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  input.QueueTouch(1, TouchPhase::Began, Vec2(nan, 5));
+  input.QueueTouch(2, TouchPhase::Began, Vec2(20, 20));
+  input.InputUpdate();
+  input.QueueTouch(2, TouchPhase::Moved, Vec2(inf, 20), false, Vec2(nan, 0));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(input.GetTouchscreen()),
+            (std::vector<std::string>{"2:moved@(20,20) d(0,0)"}));
+  input.QueueTouch(2, TouchPhase::Ended, Vec2(nan, nan));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(input.GetTouchscreen()),
+            (std::vector<std::string>{"2:ended@(20,20) d(0,0)"}));
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "Touch: finger 1 has a began touch at a position that is not a "
+                             "number; it is ignored"}));
 }
 
 TEST(Devices, LosingTheFocusCancelsEveryTouchOnceAndNewTouchesFollow) {
