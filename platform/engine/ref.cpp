@@ -10,9 +10,12 @@ struct LivenessTable {
   std::vector<std::uint32_t> free;
 };
 
+// Never destroyed: a Trackable held by a static object (an asset cached in a static, say) may
+// be destroyed during static destruction in any order relative to this table, so the table
+// must outlive every object. It is still reachable at exit, so leak checkers stay quiet.
 LivenessTable& Table() {
-  static LivenessTable table;
-  return table;
+  static LivenessTable* const table = new LivenessTable;
+  return *table;
 }
 
 }  // namespace
