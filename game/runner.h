@@ -46,6 +46,7 @@ struct PlayOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> log;
   bool quiet = false;
+  bool touch = false;  // the mouse as a finger on the touch screen
 };
 
 // Runs `duckhouse play`. The console log goes to `out` unless `quiet`; what is wrong with the

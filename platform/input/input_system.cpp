@@ -208,12 +208,56 @@ bool InputSystem::MustWait(const Event& e) const {
          std::any_of(held_.begin(), held_.end(), same);
 }
 
+void InputSystem::SetMouseAsFinger(bool on) {
+  if (mouseAsFinger_ == on) return;
+  mouseAsFinger_ = on;
+  if (!on && mouseFingerDown_) {
+    mouseFingerDown_ = false;
+    QueueTouch(kMouseFinger, TouchPhase::Ended, mouse_->Position().ReadVector2());
+  }
+}
+
+bool InputSystem::ApplyMouseAsFinger(const Event& e) {
+  Control* c = e.control->Parent() ? e.control->Parent() : e.control;
+  if (c == &mouse_->LeftButton()) {
+    const bool down = e.value.x >= kPressPoint;
+    if (down != mouseFingerDown_) {
+      mouseFingerDown_ = down;
+      MoveMouseFinger(down ? TouchPhase::Began : TouchPhase::Ended);
+    }
+    return true;
+  }
+  if (c == &mouse_->Delta()) return true;
+  if (c == &mouse_->Position() && mouseFingerDown_) {
+    SetValue(*c, e.value);
+    MoveMouseFinger(TouchPhase::Moved);
+    return true;
+  }
+  return false;
+}
+
+void InputSystem::MoveMouseFinger(TouchPhase phase) {
+  Event touch{EventKind::Touch};
+  touch.device = touchscreen_;
+  touch.fingerId = kMouseFinger;
+  touch.phase = phase;
+  touch.value = mouse_->Position().ReadVector2();
+  // Held over like any other finger's event when its phase must show first.
+  if (MustWait(touch)) {
+    waiting_.push_back(touch);
+    held_.push_back({touch.device, touch.fingerId});
+    return;
+  }
+  ApplyTouch(*touchscreen_, touch);
+}
+
 void InputSystem::Apply(const Event& e) {
   switch (e.kind) {
     case EventKind::Set:
     case EventKind::Add: {
       Control& c = *e.control;
       if (!c.GetDevice().Connected()) return;
+      if (mouseAsFinger_ && &c.GetDevice() == mouse_ && ApplyMouseAsFinger(e)) return;
       if (Control* parent = c.Parent()) {
         Vec2 v = parent->value_;
         v[c.component_] = e.value.x;

@@ -76,6 +76,15 @@ class InputSystem final : public EngineSubsystem {
   // where it was.
   void QueueTouch(int fingerId, TouchPhase phase, Vec2 position, bool isVirtual = false,
                   std::optional<Vec2> delta = std::nullopt);
+  // The mouse as a finger (`--touch`): from now on the real mouse's left button puts finger
+  // kMouseFinger down on the real touch screen at the mouse position, moving the mouse moves
+  // it, and releasing the button lifts it; the left button and the mouse delta no longer
+  // reach the mouse itself (its position still does). Turning it off lifts a finger that is
+  // down.
+  static constexpr int kMouseFinger = 1000;
+  void SetMouseAsFinger(bool on);
+  [[nodiscard]] bool MouseAsFinger() const { return mouseAsFinger_; }
+
   // Cancels every touch of the real and the virtual touch screen at the next update, as a
   // screen does when the application loses the focus (ApplicationFocus(false) queues it).
   void QueueCancelTouches();
@@ -121,6 +130,9 @@ class InputSystem final : public EngineSubsystem {
   void SetValue(Control& control, Vec2 value);
   void NotifyChanged(Control& control);
   void ApplyTouch(Touchscreen& screen, const Event& event);
+  // The mouse-as-finger handling of an event for the real mouse; true when it took the event.
+  bool ApplyMouseAsFinger(const Event& event);
+  void MoveMouseFinger(TouchPhase phase);
   // Whether a touch event must wait for the next update: its finger's touch already began,
   // ended or was cancelled in this one, or an earlier event of that finger waits.
   [[nodiscard]] bool MustWait(const Event& event) const;
@@ -152,6 +164,8 @@ class InputSystem final : public EngineSubsystem {
   std::vector<Control*> accumulated_;  // delta controls with a value to reset
   std::vector<Control::Monitor> scratch_;
   int notifyDepth_ = 0;
+  bool mouseAsFinger_ = false;
+  bool mouseFingerDown_ = false;
   std::vector<Ref<InputAction>> actions_;
   std::size_t pruneAt_ = 64;
 };

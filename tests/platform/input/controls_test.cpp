@@ -242,6 +242,51 @@ TEST(Devices, TouchPositionsThatAreNotNumbersNeverReachTheTouches) {
                              "number; it is ignored"}));
 }
 
+TEST(Devices, TheMouseAsAFingerTouchesInsteadOfClickingOrTurning) {
+  InputSystem input;
+  input.SetMouseAsFinger(true);
+  const auto& screen = input.GetTouchscreen();
+  const platform::Mouse& mouse = input.GetMouse();
+  const std::string finger = std::to_string(InputSystem::kMouseFinger);
+  using Lines = std::vector<std::string>;
+  input.QueueValue("<Mouse>/position", Vec2(100, 200));
+  input.QueueValue("<Mouse>/delta", Vec2(5, 5));
+  input.InputUpdate();
+  EXPECT_EQ(screen.TouchCount(), 0);  // moving without the button touches nothing
+  EXPECT_EQ(mouse.Position().ReadVector2(), Vec2(100, 200));
+  EXPECT_EQ(mouse.Delta().ReadVector2(), Vec2(0, 0));
+
+  input.QueueValue("<Mouse>/leftButton", Vec2(1, 0));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":began@(100,200) d(0,0)"}));
+  EXPECT_FALSE(mouse.LeftButton().IsPressed());
+  input.QueueValue("<Mouse>/position", Vec2(130, 190));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":moved@(130,190) d(30,-10)"}));
+  input.QueueValue("<Mouse>/leftButton", Vec2(0, 0));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":ended@(130,190) d(0,0)"}));
+
+  // A click within one frame is a tap over two.
+  input.QueueValue("<Mouse>/leftButton", Vec2(1, 0));
+  input.QueueValue("<Mouse>/leftButton", Vec2(0, 0));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":began@(130,190) d(0,0)"}));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":ended@(130,190) d(0,0)"}));
+
+  // Turned off with the button held: the finger lifts, and the mouse is a mouse again.
+  input.QueueValue("<Mouse>/leftButton", Vec2(1, 0));
+  input.InputUpdate();
+  input.SetMouseAsFinger(false);
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":ended@(130,190) d(0,0)"}));
+  input.QueueValue("<Mouse>/leftButton", Vec2(1, 0));
+  input.InputUpdate();
+  EXPECT_TRUE(mouse.LeftButton().IsPressed());
+  EXPECT_EQ(screen.TouchCount(), 0);
+}
+
 TEST(Devices, LosingTheFocusCancelsEveryTouchOnceAndNewTouchesFollow) {
   platform::Engine engine;
   InputSystem input(&engine);
