@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/input/input_system.h"
 #include "platform/input/player_input.h"
@@ -36,6 +37,11 @@ void S_AutoSelect::OnEnable() {
   eventSystem = platform::Ref<platform::EventSystem>(platform::EventSystem::Current(GetEngine()));
   playerInput =
       platform::Ref<platform::PlayerInput>(GetEngine().FindComponent<platform::PlayerInput>());
+  // Without a default the watch does nothing; say so once rather than every 0.1 seconds.
+  if (!defaultSelectable) {
+    platform::Log::Warning("S_AutoSelect: no default selectable; nothing is selected",
+                           &GetObject());
+  }
   AutoSelectDefault();
   StartSequence(Watch());
 }

@@ -1,5 +1,5 @@
-// The "touch" script step: one finger's touch on the real touch screen, and the touch screen
-// as a source of UI pointers (one per finger) for the run's UI.
+// The "touch" script step: one finger's touch on the real touch screen; and the run's shared
+// UI hits under the fingers (touch/touch_hits.h).
 //
 // Positions are screen pixels from the lower-left corner. A touch that begins off the screen
 // cannot happen on a device: it is logged and ignored. A finger that moves, rests or lifts
@@ -21,8 +21,6 @@
 #include "platform/engine/log.h"
 #include "platform/input/input_system.h"
 #include "platform/render/screen.h"
-#include "platform/ui/touch_pointer_feed.h"
-#include "platform/ui/ui_system.h"
 #include "touch/touch_hits.h"
 
 namespace {
@@ -79,25 +77,13 @@ void ApplyTouch(const json& step, duckhouse::StepContext& context) {
   input->QueueTouch(finger, phase, position, false, delta);
 }
 
-// Feeds the fingers to the UI set up by the "ui" service, and shares the UI hits under the
-// fingers among the touch controls of a frame.
-class TouchFeedService final : public duckhouse::RunnerService {
+// Shares the UI hits under the fingers among the touch controls of a frame.
+class TouchHitsService final : public duckhouse::RunnerService {
  public:
-  explicit TouchFeedService(platform::Engine& engine)
-      : hits_(engine), ui_(engine.Service<platform::UiSystem>()) {
-    const auto* input = engine.Service<platform::InputSystem>();
-    if (!ui_ || !input) return;
-    feed_ = std::make_unique<platform::TouchPointerFeed>(*input);
-    ui_->AddFeed(feed_.get());
-  }
-  ~TouchFeedService() override {
-    if (feed_) ui_->RemoveFeed(feed_.get());
-  }
+  explicit TouchHitsService(platform::Engine& engine) : hits_(engine) {}
 
  private:
   TouchHits hits_;
-  platform::UiSystem* ui_;
-  std::unique_ptr<platform::TouchPointerFeed> feed_;
 };
 
 const bool registered = [] {
@@ -105,7 +91,7 @@ const bool registered = [] {
       {.name = "touch", .extraMembers = {}, .validate = CheckTouch, .apply = ApplyTouch});
   duckhouse::RunnerServices::Register(
       {.name = "touch", .order = 160, .create = [](duckhouse::RunSetup& setup) {
-         return std::make_unique<TouchFeedService>(setup.engine);
+         return std::make_unique<TouchHitsService>(setup.engine);
        }});
   return true;
 }();

@@ -1,4 +1,5 @@
-// The UI of a run: the UI subsystem fed by the mouse, and the report's "ui" section.
+// The UI of a run: the UI subsystem fed by the mouse and the touch screen, and the report's
+// "ui" section.
 //
 //   "ui": {"labels": {"Canvas - Menu/Title": "Duck House", ...},
 //          "fills": {"Canvas - Gameplay/StatusPanel/ProgressBar": 0.1},
@@ -37,17 +38,21 @@ class UiService final : public duckhouse::RunnerService {
       : input_(engine.Service<platform::InputSystem>()), ui_(engine, input_) {
     if (input_) {
       mouse_ = std::make_unique<platform::MousePointerFeed>(*input_);
+      touch_ = std::make_unique<platform::TouchPointerFeed>(*input_);
       ui_.AddFeed(mouse_.get());
+      ui_.AddFeed(touch_.get());
     }
   }
   ~UiService() override {
     if (mouse_) ui_.RemoveFeed(mouse_.get());
+    if (touch_) ui_.RemoveFeed(touch_.get());
   }
 
  private:
   const platform::InputSystem* input_;
   platform::UiSystem ui_;
   std::unique_ptr<platform::MousePointerFeed> mouse_;
+  std::unique_ptr<platform::TouchPointerFeed> touch_;
 };
 
 std::string PathOf(const platform::Object& object) {

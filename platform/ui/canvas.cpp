@@ -11,6 +11,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
 #include "platform/ui/rect_layout.h"
+#include "platform/ui/ui_registry.h"
 
 DH_ENUM(platform::RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace)
 DH_ENUM(platform::ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
@@ -22,6 +23,14 @@ namespace platform {
 
 namespace {
 constexpr float kMinScale = 1e-4f;
+}
+
+void Canvas::OnEnable() {
+  if (auto* registry = GetEngine().Service<UiRegistry>()) registry->Add(*this);
+}
+
+void Canvas::OnDisable() {
+  if (auto* registry = GetEngine().Service<UiRegistry>()) registry->Remove(*this);
 }
 
 Canvas* Canvas::RootCanvas() const {

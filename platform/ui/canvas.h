@@ -27,6 +27,9 @@ enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 // casts when `receivesEvents` is set.
 class Canvas final : public Component {
  public:
+  // Before ordinary components, so that those enabled with it in one scene can ray cast it.
+  static constexpr int executionOrder = -200;
+
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
   float planeDistance = 100;
@@ -57,6 +60,10 @@ class Canvas final : public Component {
   [[nodiscard]] Rect OwnRect() const;
   // A root canvas's local space to world space (see RectLayout::LocalToWorld).
   [[nodiscard]] glm::mat4 LocalToWorld() const;
+
+  // Joins and leaves the engine's UiRegistry, when there is one.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace platform

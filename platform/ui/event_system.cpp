@@ -1,6 +1,7 @@
 #include "platform/ui/event_system.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include <glm/glm.hpp>
 
@@ -12,6 +13,8 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_layout.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_registry.h"
 
 DH_COMPONENT(platform::EventSystem, platform::Component, firstSelectedGameObject,
              sendNavigationEvents, pixelDragThreshold, SetSelectedGameObject)
@@ -19,6 +22,10 @@ DH_COMPONENT(platform::EventSystem, platform::Component, firstSelectedGameObject
 namespace platform {
 
 EventSystem* EventSystem::Current(const Engine& engine) {
+  if (const auto* registry = engine.Service<UiRegistry>()) {
+    const auto& live = registry->EventSystems();
+    return live.empty() ? nullptr : live.front();
+  }
   for (EventSystem* events : engine.FindComponents<EventSystem>()) {
     if (events->IsActiveAndEnabled()) return events;
   }
@@ -29,7 +36,12 @@ void EventSystem::Awake() {
   if (!selected_ && firstSelectedGameObject) selected_ = firstSelectedGameObject;
 }
 
+void EventSystem::OnEnable() {
+  if (auto* registry = GetEngine().Service<UiRegistry>()) registry->Add(*this);
+}
+
 void EventSystem::OnDisable() {
+  if (auto* registry = GetEngine().Service<UiRegistry>()) registry->Remove(*this);
   // A disabled event system lets go of its pointers without sending events.
   pointers_.clear();
 }
@@ -57,53 +69,116 @@ struct CanvasWalk {
   const Camera* camera;
   Canvas* root;
   std::vector<RaycastResult>& out;
+  std::vector<Graphic*>& graphics;  // scratch for one object's graphics
   int depth = 0;
 };
 
-void Walk(const Object& object, int sortingOrder, bool events, CanvasWalk& walk) {
-  if (!object.ActiveInHierarchy()) return;
-  if (const Canvas* nested = object.GetComponent<Canvas>(); nested && nested != walk.root) {
-    if (!nested->IsActiveAndEnabled()) return;  // a disabled canvas draws nothing below it
-    if (nested->overrideSorting) sortingOrder = nested->sortingOrder;
-    events = events && nested->receivesEvents;
+// Visits `object` and its children in drawing order with the geometry of the space they are
+// laid out in, computed once per object on the way down.
+void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentToWorld,
+          int sortingOrder, bool events, CanvasWalk& walk) {
+  if (!object.ActiveSelf()) return;  // the walk only goes down through active parents
+  // One look at each component: the final UI classes are told by their exact type; only the
+  // rest need a dynamic_cast, which dominated the walk's cost.
+  const RectLayout* layout = nullptr;
+  const Canvas* canvas = nullptr;
+  std::vector<Graphic*>& graphics = walk.graphics;
+  graphics.clear();
+  for (const auto& c : object.Components()) {
+    if (!c->IsAlive()) continue;
+    const std::type_info& type = typeid(*c);
+    if (type == typeid(RectLayout)) {
+      if (!layout) layout = static_cast<const RectLayout*>(c.get());
+    } else if (type == typeid(Canvas)) {
+      if (!canvas) canvas = static_cast<const Canvas*>(c.get());
+    } else if (type == typeid(Image) || type == typeid(Text) || type == typeid(RichText) ||
+               type == typeid(RichText3D)) {
+      graphics.push_back(static_cast<Graphic*>(c.get()));
+    } else if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
+      graphics.push_back(graphic);
+    }
   }
-  for (Graphic* graphic : object.GetComponents<Graphic>()) {
-    if (!graphic->IsActiveAndEnabled()) continue;
-    const int depth = walk.depth++;
-    if (!events || !graphic->raycastTarget) continue;
-    if (!graphic->Raycast(walk.point, walk.camera)) continue;
-    RaycastResult hit;
-    hit.gameObject = Ref<Object>(const_cast<Object*>(&object));
-    hit.graphic = graphic;
-    hit.canvas = walk.root;
-    hit.sortingOrder = sortingOrder;
-    hit.depth = depth;
-    hit.screenPosition = walk.point;
-    if (walk.camera) {
-      if (const RectLayout* layout = graphic->GetRectLayout()) {
-        hit.distance = walk.camera->WorldToScreenPoint(layout->WorldPosition()).z;
+  if (canvas && canvas != walk.root) {
+    if (!canvas->IsActiveAndEnabled()) return;  // a disabled canvas draws nothing below it
+    if (canvas->overrideSorting) sortingOrder = canvas->sortingOrder;
+    events = events && canvas->receivesEvents;
+  }
+
+  Rect rect;
+  glm::mat4 toWorld;
+  if (canvas == walk.root) {
+    rect = walk.root->OwnRect();
+    toWorld = walk.root->LocalToWorld();
+  } else if (layout) {
+    rect = layout->RectIn(parentRect);
+    toWorld = parentToWorld * layout->LocalMatrixIn(parentRect);
+  } else {
+    rect = Rect{};
+    toWorld = object.WorldMatrix();
+  }
+
+  // The graphics are done with before the children reuse the list.
+  if (!graphics.empty()) {
+    bool solved = false, under = false;
+    for (Graphic* graphic : graphics) {
+      if (!graphic->Enabled()) continue;  // its object is active: the walk came down to it
+      const int depth = walk.depth++;
+      if (!events || !graphic->raycastTarget || !layout) continue;
+      if (!solved) {
+        Vec2 local;
+        under = ScreenPointToLocalPoint(toWorld, walk.point, walk.camera, local) &&
+                RectContains(rect, local);
+        solved = true;
+      }
+      if (!under) continue;
+      RaycastResult hit;
+      hit.gameObject = Ref<Object>(const_cast<Object*>(&object));
+      hit.graphic = graphic;
+      hit.canvas = walk.root;
+      hit.sortingOrder = sortingOrder;
+      hit.depth = depth;
+      hit.screenPosition = walk.point;
+      if (walk.camera) {
+        hit.distance = walk.camera->WorldToScreenPoint(Vec3(toWorld[3])).z;
         if (hit.distance < 0) continue;  // behind the camera
       }
+      walk.out.push_back(std::move(hit));
     }
-    walk.out.push_back(std::move(hit));
   }
   for (const auto& child : object.Children())
-    Walk(*child, sortingOrder, events, walk);
+    Walk(*child, rect, toWorld, sortingOrder, events, walk);
+}
+
+// The canvases to search, the registry's when there is one, latest created first: of two
+// canvases that nothing else orders, the later one is drawn on top, and the stable sort of
+// the hits keeps that order.
+template <class Fn>
+void ForEachLiveCanvas(const Engine& engine, Fn&& fn) {
+  if (const auto* registry = engine.Service<UiRegistry>()) {
+    const auto& canvases = registry->Canvases();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+      fn(**it);
+    return;
+  }
+  const std::vector<Canvas*> canvases = engine.FindComponents<Canvas>();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    if ((*it)->IsActiveAndEnabled()) fn(**it);
+  }
 }
 
 }  // namespace
 
 void EventSystem::RaycastAll(const Vec2& screenPoint, std::vector<RaycastResult>& out) const {
   out.clear();
-  for (Canvas* canvas : GetEngine().FindComponents<Canvas>()) {
-    if (!canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
-    const RenderMode mode = canvas->renderMode;
-    const Camera* camera = canvas->EventCamera();
+  ForEachLiveCanvas(GetEngine(), [&](Canvas& canvas) {
+    if (!canvas.IsRootCanvas()) return;
+    const Camera* camera = canvas.EventCamera();
     // A world canvas without any camera cannot be seen.
-    if (mode == RenderMode::WorldSpace && !camera) continue;
-    CanvasWalk walk{screenPoint, camera, canvas, out};
-    Walk(canvas->GetObject(), canvas->sortingOrder, canvas->receivesEvents, walk);
-  }
+    if (canvas.renderMode == RenderMode::WorldSpace && !camera) return;
+    CanvasWalk walk{screenPoint, camera, &canvas, out, graphics_};
+    Walk(canvas.GetObject(), Rect{}, glm::mat4(1.0f), canvas.sortingOrder, canvas.receivesEvents,
+         walk);
+  });
   auto overlay = [](const RaycastResult& r) { return r.canvas->EventCamera() == nullptr; };
   std::stable_sort(out.begin(), out.end(), [&](const RaycastResult& a, const RaycastResult& b) {
     const bool ao = overlay(a), bo = overlay(b);
@@ -217,13 +292,13 @@ void EventSystem::DragStep(Pointer& pointer) {
   }
 }
 
-void EventSystem::Release(Pointer& pointer) {
+void EventSystem::Release(Pointer& pointer, bool mayClick) {
   PointerEventData& data = pointer.data;
   Object* press = data.pointerPress.Get();
   Object* over = data.pointerEnter.Get();
   Object* up = press ? press : HandlerObject<PointerUpHandler>(over);
   Execute<PointerUpHandler>(up, [&](PointerUpHandler& h) { h.OnPointerUp(data); });
-  if (press && HandlerObject<PointerClickHandler>(over) == press) {
+  if (mayClick && press && HandlerObject<PointerClickHandler>(over) == press) {
     Execute<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.OnPointerClick(data); });
   }
   if (data.dragging) {
@@ -243,7 +318,7 @@ void EventSystem::EndPointers() {
     if (!pointer.seen) {
       if (pointer.pressed) {
         pointer.pressed = false;
-        Release(pointer);
+        Release(pointer, false);
       }
       it = pointers_.erase(it);
       continue;

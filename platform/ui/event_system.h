@@ -38,6 +38,9 @@ struct PointerState {
 // events. The UI subsystem (ui_system.h) feeds it every frame.
 class EventSystem final : public Component {
  public:
+  // Before ordinary components, so that those enabled with it in one scene find it current.
+  static constexpr int executionOrder = -200;
+
   Ref<Object> firstSelectedGameObject;
   bool sendNavigationEvents = true;
   // Pixels a pressed pointer must move before a drag begins.
@@ -51,14 +54,15 @@ class EventSystem final : public Component {
   void SetSelectedGameObject(Object* object);
 
   // Every graphic under `screenPoint` on the loaded canvases, topmost first: overlay canvases
-  // over camera and world ones, then higher sorting order, then nearer, then later drawn.
+  // over camera and world ones, then higher sorting order, then nearer, then later drawn
+  // (within a canvas in hierarchy order; between canvases the later created).
   // Only raycast targets of canvases that receive events are hit. `out` is cleared first.
   void RaycastAll(const Vec2& screenPoint, std::vector<RaycastResult>& out) const;
   // The topmost hit object, or null.
   [[nodiscard]] Object* RaycastTop(const Vec2& screenPoint) const;
 
   // One frame of a pointer: press, release, click, drag, by comparing with its previous
-  // state. Pointers not reported in a frame are released (EndPointers).
+  // state. Pointers not reported in a frame are released (EndPointers), without a click.
   void ProcessPointer(const PointerState& state);
   // Releases every pointer not reported since the previous call.
   void EndPointers();
@@ -72,6 +76,7 @@ class EventSystem final : public Component {
   void Submit();
 
   void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
 
  private:
@@ -81,12 +86,14 @@ class EventSystem final : public Component {
     bool seen = false;
   };
   void Press(Pointer& pointer);
-  void Release(Pointer& pointer);
+  // A pointer that vanished (EndPointers) is released without a click.
+  void Release(Pointer& pointer, bool mayClick = true);
   void DragStep(Pointer& pointer);
 
   Ref<Object> selected_;
   std::map<int, Pointer> pointers_;
   mutable std::vector<RaycastResult> hits_;
+  mutable std::vector<Graphic*> graphics_;  // scratch of the ray cast walk
 };
 
 }  // namespace platform

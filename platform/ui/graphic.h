@@ -25,8 +25,9 @@ class Graphic : public Component {
   // not under a canvas.
   [[nodiscard]] int Depth() const;
   // Whether a UI ray cast at `screenPoint` (seen through `camera`) hits it: active and
-  // enabled, a raycast target with a rectangle that contains the point.
-  [[nodiscard]] virtual bool Raycast(const Vec2& screenPoint, const Camera* camera) const;
+  // enabled, a raycast target with a rectangle that contains the point. The event system's
+  // ray casts apply the same test (computed on their way down the canvas).
+  [[nodiscard]] bool Raycast(const Vec2& screenPoint, const Camera* camera) const;
 };
 
 // How an image is drawn; only Filled images show `fillAmount`.

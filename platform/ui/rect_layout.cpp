@@ -77,10 +77,26 @@ Rect RectLayout::ParentRect() const {
   return ParentRectOf(GetObject());
 }
 
+Rect RectLayout::RectIn(const Rect& parentRect) const {
+  const Vec2 size = SizeIn(*this, parentRect);
+  return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+glm::mat4 RectLayout::LocalMatrixIn(const Rect& parentRect) const {
+  // Translate * rotate * scale, written out: the rotation's columns scaled, then the pivot.
+  const Object& object = GetObject();
+  glm::mat4 local = glm::mat4_cast(object.LocalRotation());
+  const Vec3& scale = object.LocalScale();
+  local[0] *= scale.x;
+  local[1] *= scale.y;
+  local[2] *= scale.z;
+  local[3] = glm::vec4(PivotIn(*this, parentRect), 0, 1);
+  return local;
+}
+
 Rect RectLayout::GetRect() const {
   if (Canvas* canvas = OwnRootCanvas(GetObject())) return canvas->OwnRect();
-  const Vec2 size = SizeIn(*this, ParentRect());
-  return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+  return RectIn(ParentRect());
 }
 
 Vec2 RectLayout::Size() const {
@@ -99,11 +115,7 @@ glm::mat4 RectLayout::LocalToWorld() const {
   Rect parentRect;
   glm::mat4 parentToWorld;
   ParentSpace(object.Parent(), parentRect, parentToWorld);
-  const Vec2 at = PivotIn(*this, parentRect);
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), Vec3(at, 0));
-  local = local * glm::mat4_cast(object.LocalRotation());
-  local = glm::scale(local, object.LocalScale());
-  return parentToWorld * local;
+  return parentToWorld * LocalMatrixIn(parentRect);
 }
 
 Vec3 RectLayout::WorldPosition() const {
@@ -153,7 +165,11 @@ Vec2 WorldToScreenPoint(const Camera* camera, const Vec3& world) {
 
 bool ScreenPointToLocalPointInRectangle(const RectLayout& rect, const Vec2& screenPoint,
                                         const Camera* camera, Vec2& localPoint) {
-  const glm::mat4 toWorld = rect.LocalToWorld();
+  return ScreenPointToLocalPoint(rect.LocalToWorld(), screenPoint, camera, localPoint);
+}
+
+bool ScreenPointToLocalPoint(const glm::mat4& toWorld, const Vec2& screenPoint,
+                             const Camera* camera, Vec2& localPoint) {
   Ray ray;
   if (camera) {
     ray = camera->ScreenPointToRay(screenPoint);
@@ -161,17 +177,23 @@ bool ScreenPointToLocalPointInRectangle(const RectLayout& rect, const Vec2& scre
     ray.origin = Vec3(screenPoint, -100.0f);
     ray.direction = Vec3(0, 0, 1);
   }
-  const Vec3 planePoint(toWorld * glm::vec4(0, 0, 0, 1));
-  const Vec3 normal = glm::normalize(Vec3(toWorld * glm::vec4(0, 0, 1, 0)));
+  // The rectangle's plane is spanned by the local x and y axes from the local origin; the
+  // hit point is solved in that basis (a 2 x 2 system), so a flattened z scale does no harm.
+  const Vec3 origin(toWorld[3]);
+  const Vec3 axisX(toWorld[0]);
+  const Vec3 axisY(toWorld[1]);
+  const Vec3 normal = glm::cross(axisX, axisY);
   const float facing = glm::dot(normal, ray.direction);
-  if (!std::isfinite(facing) || std::fabs(facing) < 1e-8f) return false;
-  const float t = glm::dot(planePoint - ray.origin, normal) / facing;
-  if (!std::isfinite(t)) return false;
-  const Vec3 hit = ray.origin + ray.direction * t;
-  const glm::mat4 toLocal = glm::inverse(toWorld);
-  const Vec3 local(toLocal * glm::vec4(hit, 1));
+  if (!std::isfinite(facing) || facing == 0.0f) return false;
+  const float t = glm::dot(origin - ray.origin, normal) / facing;
+  const Vec3 d = ray.origin + ray.direction * t - origin;
+  const float xx = glm::dot(axisX, axisX), xy = glm::dot(axisX, axisY), yy = glm::dot(axisY, axisY);
+  const float det = xx * yy - xy * xy;
+  if (!std::isfinite(det) || det == 0.0f) return false;
+  const float dx = glm::dot(d, axisX), dy = glm::dot(d, axisY);
+  const Vec2 local((dx * yy - dy * xy) / det, (dy * xx - dx * xy) / det);
   if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
-  localPoint = Vec2(local.x, local.y);
+  localPoint = local;
   return true;
 }
 
@@ -179,8 +201,7 @@ bool RectangleContainsScreenPoint(const RectLayout& rect, const Vec2& screenPoin
                                   const Camera* camera) {
   Vec2 local;
   if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
-  const Rect r = rect.GetRect();
-  return local.x >= r.x && local.x < r.x + r.width && local.y >= r.y && local.y < r.y + r.height;
+  return RectContains(rect.GetRect(), local);
 }
 
 }  // namespace platform

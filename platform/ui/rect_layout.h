@@ -61,6 +61,11 @@ class RectLayout final : public Component {
 
   // Sets the size along the parent's axes as anchored now (sizeDelta adjusted).
   void SetSize(Vec2 size);
+
+  // The same geometry one step at a time, for walks down a tree that know the parent's
+  // rectangle already: this rectangle, and local space to the parent's local space.
+  [[nodiscard]] Rect RectIn(const Rect& parentRect) const;
+  [[nodiscard]] glm::mat4 LocalMatrixIn(const Rect& parentRect) const;
 };
 
 // The screen point of a world point seen through `camera`; without a camera the world point
@@ -78,5 +83,12 @@ class RectLayout final : public Component {
 // world when there is none); false when the view ray misses its plane.
 bool ScreenPointToLocalPointInRectangle(const RectLayout& rect, const Vec2& screenPoint,
                                         const Camera* camera, Vec2& localPoint);
+// The same for a local space given by its local-to-world matrix.
+bool ScreenPointToLocalPoint(const glm::mat4& localToWorld, const Vec2& screenPoint,
+                             const Camera* camera, Vec2& localPoint);
+// Whether a local point lies in `rect`: lower and left edges in, upper and right edges out.
+[[nodiscard]] inline bool RectContains(const Rect& rect, const Vec2& p) {
+  return p.x >= rect.x && p.x < rect.x + rect.width && p.y >= rect.y && p.y < rect.y + rect.height;
+}
 
 }  // namespace platform

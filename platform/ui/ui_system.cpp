@@ -17,7 +17,19 @@ void MousePointerFeed::Collect(std::vector<PointerState>& out) {
   out.push_back(state);
 }
 
-UiSystem::UiSystem(Engine& engine, const InputSystem* input) : engine_(engine), input_(input) {
+void TouchPointerFeed::Collect(std::vector<PointerState>& out) {
+  for (const Touch& touch : input_.GetTouchscreen().Touches()) {
+    if (touch.phase == TouchPhase::Canceled || touch.phase == TouchPhase::None) continue;
+    PointerState state;
+    state.pointerId = touch.fingerId;
+    state.position = touch.position;
+    state.pressed = touch.phase != TouchPhase::Ended;
+    out.push_back(state);
+  }
+}
+
+UiSystem::UiSystem(Engine& engine, const InputSystem* input)
+    : engine_(engine), registry_(engine), input_(input) {
   engine_.SetService<UiSystem>(this);
   engine_.AddSubsystem(this);
 }

@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/math.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/ui_registry.h"
 
 namespace platform {
 
@@ -22,6 +23,18 @@ class PointerFeed {
 class MousePointerFeed final : public PointerFeed {
  public:
   explicit MousePointerFeed(const InputSystem& input) : input_(input) {}
+  void Collect(std::vector<PointerState>& out) override;
+
+ private:
+  const InputSystem& input_;
+};
+
+// The fingers on an input system's touch screen as pointers by finger id: down from their
+// first report until the touch ends (a release, which may click). A cancelled touch is left
+// out, so the event system lets it go without a click.
+class TouchPointerFeed final : public PointerFeed {
+ public:
+  explicit TouchPointerFeed(const InputSystem& input) : input_(input) {}
   void Collect(std::vector<PointerState>& out) override;
 
  private:
@@ -53,6 +66,7 @@ class UiSystem final : public EngineSubsystem {
   void Navigate(EventSystem& events);
 
   Engine& engine_;
+  UiRegistry registry_;
   const InputSystem* input_;
   std::vector<PointerFeed*> feeds_;
   std::vector<PointerState> scratch_;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/ui/touch_pointer_feed.h"
 #include "platform/ui/ui_system.h"
 #include "tests/touch/touch_fixture.h"
 #include "touch/on_screen_touch_pad.h"
