@@ -80,9 +80,31 @@ bool AdJoystick::HasForeignHit(platform::Vec2 position) {
   });
 }
 
-bool AdJoystick::Contains(platform::Vec2 position) const {
+const AdJoystick::Geometry& AdJoystick::Measure() {
+  const std::uint64_t frame = GetEngine().GetTime().frameCount;
+  if (frame != 0 && geometry_.frame == frame) return geometry_;
+  geometry_.frame = frame;
   const platform::RectLayout* own = rt.Get();
-  return own && platform::RectangleContainsScreenPoint(*own, position, nullptr);
+  geometry_.own = own != nullptr;
+  if (own) {
+    geometry_.ownToWorld = own->LocalToWorld();
+    geometry_.ownRect = own->GetRect();
+  }
+  const platform::RectLayout* b = background.Get();
+  geometry_.radius = b ? b->Size() * 0.5f : platform::Vec2(0);
+  geometry_.backgroundCentre =
+      b ? b->WorldPosition() : (own ? own->WorldPosition() : platform::Vec3(0));
+  const platform::Canvas* c = canvas.Get();
+  geometry_.scale = c ? c->ScaleFactor() : 1.0f;
+  return geometry_;
+}
+
+bool AdJoystick::Contains(platform::Vec2 position) {
+  // The own rectangle's test without a camera.
+  const Geometry& g = Measure();
+  platform::Vec2 local;
+  return g.own && platform::ScreenPointToLocalPoint(g.ownToWorld, position, nullptr, local) &&
+         platform::RectContains(g.ownRect, local);
 }
 
 void AdJoystick::Update() {
@@ -121,14 +143,11 @@ void AdJoystick::OnDrag(platform::Vec2 position) {
   const platform::Canvas* c = canvas.Get();
   if (c && c->EffectiveRenderMode() == platform::RenderMode::ScreenSpaceCamera)
     cam = c->worldCamera;
-  const platform::RectLayout* b = background.Get();
-  const platform::Vec2 radius = b ? b->Size() * 0.5f : platform::Vec2(0);
-  const platform::RectLayout* own = baseRect.Get();
-  if (own && platform::RectangleContainsScreenPoint(*own, position, nullptr)) {
-    const platform::Vec2 centre =
-        platform::WorldToScreenPoint(cam.Get(), b ? b->WorldPosition() : own->WorldPosition());
-    const float scale = c ? c->ScaleFactor() : 1.0f;
-    const platform::Vec2 reach = radius * scale;
+  const Geometry& g = Measure();
+  const platform::Vec2 radius = g.radius;
+  if (baseRect && Contains(position)) {
+    const platform::Vec2 centre = platform::WorldToScreenPoint(cam.Get(), g.backgroundCentre);
+    const platform::Vec2 reach = radius * g.scale;
     input = platform::Vec2(reach.x != 0 ? (position.x - centre.x) / reach.x : 0.0f,
                            reach.y != 0 ? (position.y - centre.y) / reach.y : 0.0f);
     FormatInput();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/engine/math.h"
 #include "platform/engine/ref.h"
 #include "platform/input/player_input.h"
@@ -84,9 +86,23 @@ class AdJoystick : public platform::OnScreenControl {
   // Whether some UI hit at `position` lies outside this stick's own hierarchy.
   bool HasForeignHit(platform::Vec2 position);
   // Whether `position` lies in the own rectangle (the test without a camera).
-  [[nodiscard]] bool Contains(platform::Vec2 position) const;
+  [[nodiscard]] bool Contains(platform::Vec2 position);
 
  private:
+  // The rectangles a touch step measures against, worked out once per frame: UI geometry is
+  // computed from the whole chain of parents on every call.
+  struct Geometry {
+    std::uint64_t frame = 0;
+    bool own = false;  // whether the own rectangle exists
+    glm::mat4 ownToWorld{1.0f};
+    platform::Rect ownRect;
+    platform::Vec3 backgroundCentre{0};  // world position of the background (else own)
+    platform::Vec2 radius{0};            // the background's half size
+    float scale = 1;                     // the canvas's scale factor
+  };
+  const Geometry& Measure();
   void FormatInput();
   [[nodiscard]] float SnapFloat(float value, AxisOptions snapAxis) const;
+
+  Geometry geometry_;
 };

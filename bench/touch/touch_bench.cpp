@@ -124,6 +124,34 @@ void BM_TouchPanelFrameFiveFingers(benchmark::State& state) {
 }
 BENCHMARK(BM_TouchPanelFrameFiveFingers)->Unit(benchmark::kMicrosecond);
 
+// Whole frames of the level (UI pointers, physics and all) with the five fingers moving,
+// against the same frames with no finger down: what the touches cost a frame in all.
+void BM_HouseFrame(benchmark::State& state) {
+  TouchHouse house;
+  if (!house.input) {
+    state.SkipWithError("Level_1_House did not load");
+    return;
+  }
+  const bool fingers = state.range(0) != 0;
+  if (!fingers) {
+    for (int f = 0; f < 5; ++f)
+      house.input->QueueTouch(f, platform::TouchPhase::Ended, platform::Vec2(0));
+    house.engine->Tick(house.options.frameTime);
+  }
+  for (int i = 0; i < 10; ++i) {
+    if (fingers) house.MoveFingers();
+    house.engine->Tick(house.options.frameTime);
+  }
+  const long before = allocations.load();
+  for (auto _ : state) {
+    if (fingers) house.MoveFingers();
+    house.engine->Tick(house.options.frameTime);
+  }
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_HouseFrame)->ArgName("fingers")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The same input update without the controls, to tell their share apart.
 void BM_InputUpdateFiveFingers(benchmark::State& state) {
   TouchHouse house;

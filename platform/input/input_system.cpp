@@ -177,10 +177,11 @@ void InputSystem::InputUpdate() {
   }
   // Deltas last one frame.
   if (!accumulated_.empty()) {
-    std::vector<Control*> reset;
-    reset.swap(accumulated_);
-    for (Control* c : reset)
+    // Swapped with a kept buffer, so that neither list allocates from frame to frame.
+    resetting_.swap(accumulated_);
+    for (Control* c : resetting_)
       SetValue(*c, Vec2(0));
+    resetting_.clear();
   }
   // Events queued by handlers below wait for the next update, after those held over.
   applying_.swap(queue_);

@@ -162,6 +162,7 @@ class InputSystem final : public EngineSubsystem {
   std::vector<FingerMark> settled_;    // fingers whose phase this update must keep
   std::vector<FingerMark> held_;       // fingers with an event held over
   std::vector<Control*> accumulated_;  // delta controls with a value to reset
+  std::vector<Control*> resetting_;    // the ones being reset
   std::vector<Control::Monitor> scratch_;
   int notifyDepth_ = 0;
   bool mouseAsFinger_ = false;
