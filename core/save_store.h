@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -50,6 +51,11 @@ class SaveStore {
   // As above, but a missing float or bool key, and any failure, gives `defaultValue`.
   template <class T>
   [[nodiscard]] static T Load(std::string_view key, const T& defaultValue);
+
+  // For the JSON path: the key's value, or nothing when the load fails (a missing key
+  // included), so that a caller can tell a failed load from a stored empty value.
+  template <class T>
+  [[nodiscard]] static std::optional<T> TryLoad(std::string_view key);
 
   // Deletes the key and flushes when the key is present; otherwise does nothing.
   static void DeleteKey(std::string_view key);
@@ -113,6 +119,15 @@ T SaveStore::Load(std::string_view key, const T& defaultValue) {
     if (!LoadJson<T>(key, out)) return defaultValue;
     return out;
   }
+}
+
+template <class T>
+std::optional<T> SaveStore::TryLoad(std::string_view key) {
+  static_assert(!std::is_same_v<T, float> && !std::is_same_v<T, bool>,
+                "floats and bools load with a default");
+  T out{};
+  if (!LoadJson<T>(key, out)) return std::nullopt;
+  return out;
 }
 
 // The JSON path's types compiled once in save_store.cpp.

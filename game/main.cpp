@@ -1,7 +1,8 @@
 // The `duckhouse` executable: the command line and the verbs behind it.
 //
 //   duckhouse [play] [--headless] [--script FILE] [--frames N] [--frame-time S] [--prefs PATH]
-//                    [--data DIR] [--report FILE] [--log FILE] [--quiet]
+//                    [--data DIR] [--report FILE] [--log FILE] [--quiet] [--screen W,H]
+//                    [--local-time "YYYY-MM-DD HH:MM:SS"]
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
 //                   [--prefs PATH]
@@ -68,6 +69,11 @@ int Main(int argc, char** argv) {
   playCmd->add_flag("--quiet", play.quiet, "No log on the console");
   playCmd->add_flag("--touch", play.touch,
                     "The mouse stands in for a finger: the left button puts it down");
+  std::string screen, localTime;
+  playCmd->add_option("--screen", screen, "Screen size in pixels, W,H (default 1920,1080)");
+  playCmd->add_option("--local-time", localTime,
+                      "Start the local wall clock at \"YYYY-MM-DD HH:MM:SS\", then advance it "
+                      "with game time (default: the device's clock)");
 
   std::string checkData;
   CLI::App* checkCmd = app.add_subcommand(
@@ -104,6 +110,25 @@ int Main(int argc, char** argv) {
     if (!data.empty()) play.data = data;
     if (!report.empty()) play.report = report;
     if (!log.empty()) play.log = log;
+    if (playCmd->count("--screen") > 0) {
+      const auto size = duckhouse::ParseScreenSize(screen);
+      if (!size) {
+        std::cerr << "duckhouse: --screen must be W,H with each from 1 to "
+                  << duckhouse::kMaxScreenSide << " pixels, not \"" << screen << "\"\n";
+        return duckhouse::kExitBadInput;
+      }
+      play.screenWidth = size->first;
+      play.screenHeight = size->second;
+    }
+    if (playCmd->count("--local-time") > 0) {
+      play.localTime = platform::LocalDateTime::Parse(localTime);
+      if (!play.localTime) {
+        std::cerr << "duckhouse: --local-time must be a date and time \"YYYY-MM-DD HH:MM:SS\", "
+                     "not \""
+                  << localTime << "\"\n";
+        return duckhouse::kExitBadInput;
+      }
+    }
     return duckhouse::RunPlay(play, std::cout, std::cerr);
   }
   if (*checkCmd) {

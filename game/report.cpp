@@ -29,13 +29,6 @@ std::optional<ordered_json> LogSection(const ReportContext& context) {
   return log;
 }
 
-// A stored float as the double with the same shortest decimal form, so 0.02f reads 0.02
-// rather than 0.019999999552965164.
-double ReportedFloat(float value) {
-  if (!std::isfinite(value)) return static_cast<double>(value);
-  return std::strtod(fmt::format("{}", value).c_str(), nullptr);
-}
-
 std::optional<ordered_json> PrefsSection(const ReportContext& context) {
   if (!context.prefs) return std::nullopt;
   ordered_json prefs = ordered_json::object();
@@ -118,6 +111,11 @@ ordered_json ReportBuilder::Finish() const {
 double ReportedTime(double seconds) {
   if (!std::isfinite(seconds)) return seconds;
   return std::round(seconds * 1e9) / 1e9;
+}
+
+double ReportedFloat(float value) {
+  if (!std::isfinite(value)) return static_cast<double>(value);
+  return std::strtod(fmt::format("{}", value).c_str(), nullptr);
 }
 
 }  // namespace duckhouse

@@ -93,5 +93,8 @@ class ReportBuilder {
 // Game time as reported: rounded to nanoseconds, so that the sum of many frame times reads
 // 10.0 rather than 9.99999999999998.
 [[nodiscard]] double ReportedTime(double seconds);
+// A float as the double with the same shortest decimal form, so 0.02f reads 0.02 rather
+// than 0.019999999552965164.
+[[nodiscard]] double ReportedFloat(float value);
 
 }  // namespace duckhouse

@@ -144,6 +144,12 @@ class Run {
                           kMaxFrameTime);
       return kExitBadInput;
     }
+    if (options_.screenWidth < 1 || options_.screenWidth > kMaxScreenSide ||
+        options_.screenHeight < 1 || options_.screenHeight > kMaxScreenSide) {
+      err_ << fmt::format("duckhouse: --screen must be W,H with each from 1 to {} pixels\n",
+                          kMaxScreenSide);
+      return kExitBadInput;
+    }
     std::error_code ec;
     if (!fs::is_directory(options_.data, ec)) {
       err_ << "duckhouse: the data folder " << options_.data.string() << " does not exist\n";
@@ -308,6 +314,25 @@ class Run {
 
 fs::path DefaultDataDir() {
   return fs::path(DH_DATA_DIR);
+}
+
+std::optional<std::pair<int, int>> ParseScreenSize(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  // A side is 1 to 5 digits with no sign or spaces, from 1 to kMaxScreenSide.
+  const auto side = [](std::string_view digits) -> int {
+    if (digits.empty() || digits.size() > 5) return 0;
+    int value = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return 0;
+      value = value * 10 + (c - '0');
+    }
+    return value <= kMaxScreenSide ? value : 0;
+  };
+  const int width = side(text.substr(0, comma));
+  const int height = side(text.substr(comma + 1));
+  if (width < 1 || height < 1) return std::nullopt;
+  return std::pair{width, height};
 }
 
 bool RunnerServices::Register(RunnerServiceFactory factory) {

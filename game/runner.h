@@ -20,6 +20,11 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string_view>
+#include <utility>
+
+#include "platform/engine/local_clock.h"
+#include "platform/render/screen.h"
 
 namespace duckhouse {
 
@@ -47,7 +52,16 @@ struct PlayOptions {
   std::optional<std::filesystem::path> log;
   bool quiet = false;
   bool touch = false;  // the mouse as a finger on the touch screen
+  // The virtual screen in pixels (`--screen W,H`), each from 1 to kMaxScreenSide.
+  int screenWidth = platform::Screen::kDefaultWidth;
+  int screenHeight = platform::Screen::kDefaultHeight;
+  // Where the game's local wall clock starts (`--local-time`); the device's clock when empty.
+  std::optional<platform::LocalDateTime> localTime;
 };
+
+inline constexpr int kMaxScreenSide = 16384;
+// Reads "W,H" (two whole numbers from 1 to kMaxScreenSide); nothing for anything else.
+[[nodiscard]] std::optional<std::pair<int, int>> ParseScreenSize(std::string_view text);
 
 // Runs `duckhouse play`. The console log goes to `out` unless `quiet`; what is wrong with the
 // arguments, the script or the data goes to `err`. Returns kExitOk when the run went to its

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/report.h"
+#include "game/runner.h"
 #include "game/runner_services.h"
 #include "game/script.h"
 #include "game/script_steps.h"
@@ -37,14 +38,15 @@ class PhysicsService final : public duckhouse::RunnerService {
 
 class ScreenService final : public duckhouse::RunnerService {
  public:
-  explicit ScreenService(platform::Engine& engine) : engine_(engine) {
+  ScreenService(platform::Engine& engine, int width, int height) : engine_(engine) {
+    screen_.SetSize(width, height);
     engine_.SetService<platform::Screen>(&screen_);
   }
   ~ScreenService() override { engine_.SetService<platform::Screen>(nullptr); }
 
  private:
   platform::Engine& engine_;
-  platform::Screen screen_;  // the headless screen: 1920 x 1080
+  platform::Screen screen_;  // the headless screen, `--screen` (1920 x 1080 by default)
 };
 
 [[maybe_unused]] const bool servicesRegistered =
@@ -52,7 +54,8 @@ class ScreenService final : public duckhouse::RunnerService {
         {.name = "screen",
          .order = 150,
          .create = [](duckhouse::RunSetup& setup) -> std::unique_ptr<duckhouse::RunnerService> {
-           return std::make_unique<ScreenService>(setup.engine);
+           return std::make_unique<ScreenService>(setup.engine, setup.options.screenWidth,
+                                                  setup.options.screenHeight);
          }}) &&
     duckhouse::RunnerServices::Register(
         {.name = "physics",

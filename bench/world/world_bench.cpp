@@ -1,6 +1,7 @@
 // The duck registry's percentage over small and large levels, one whole headless frame of
-// the house level with the runner's services, and the level's per-frame aim ray beside a
-// bare Bullet ray test on the same colliders.
+// the house level with the runner's services (also with and without the level's displays at
+// work), and the level's per-frame aim ray beside a bare Bullet ray test on the same
+// colliders.
 
 #include <btBulletCollisionCommon.h>
 
@@ -9,10 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/duck_collection.h"
+#include "core/player_info.h"
 #include "core/save_store.h"
 #include "game/runner.h"
 #include "game/runner_services.h"
@@ -21,6 +24,7 @@
 #include "platform/kits/walker_controller.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/reflect/type_info.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_loader.h"
 #include "world/interaction.h"
@@ -292,5 +296,74 @@ void BM_HouseBareBulletRayTest(benchmark::State& state) {
   state.counters["length"] = length;
 }
 BENCHMARK(BM_HouseBareBulletRayTest)->ArgName("toWorldEdge")->Arg(1)->Arg(0);
+
+// The house frame with every display of the level at work (status panel, chronometer
+// display, per-colour counters and total completion) against the same frame without them.
+//   displays:0  every display's panel shown (the tabs and the pause menu opened), the display
+//               components themselves removed: the widgets stay, nothing writes to them;
+//   displays:1  the same with every display component at work;
+//   displays:2  every display's object hidden, for reference: what showing the panels costs
+//               the UI's per-frame pointer pass besides the displays.
+void BM_HouseFrameDisplays(benchmark::State& state) {
+  HouseRun run;
+  if (!run.loaded) {
+    state.SkipWithError("Level_1_House did not load");
+    return;
+  }
+  static const std::set<std::string, std::less<>> kDisplays = {
+      "S_PlayerInfo", "S_ChronometerDisplayer", "S_DucksCounterDisplayerByType",
+      "S_TotalCompletionDisplayer"};
+  std::vector<platform::Component*> displays;
+  for (const platform::Scene* scene : run.engine->LoadedScenes()) {
+    std::vector<platform::Object*> stack;
+    for (const auto& root : scene->Roots())
+      stack.push_back(root.get());
+    while (!stack.empty()) {
+      platform::Object* object = stack.back();
+      stack.pop_back();
+      for (const auto& c : object->Components()) {
+        const platform::TypeInfo* type = platform::TypeRegistry::TypeOf(*c);
+        if (type && kDisplays.contains(type->Name())) displays.push_back(c.get());
+      }
+      for (const auto& child : object->Children())
+        stack.push_back(child.get());
+    }
+  }
+  const int mode = static_cast<int>(state.range(0));
+  for (platform::Component* display : displays) {
+    platform::Object& object = display->GetObject();
+    if (mode == 2) {
+      object.SetActive(false);
+      continue;
+    }
+    for (platform::Object* up = &object; up; up = up->Parent())
+      up->SetActive(true);
+    if (mode == 0) run.engine->Destroy(*display);
+  }
+  run.engine->Tick(run.options.frameTime);
+  for (auto _ : state)
+    run.engine->Tick(run.options.frameTime);
+  state.counters["displays"] = static_cast<double>(displays.size());
+}
+BENCHMARK(BM_HouseFrameDisplays)
+    ->ArgName("displays")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
+
+// What the status panel does twice a second: read the local clock and write the clock and
+// am/pm labels. Spread over the 30 frames of half a second at 60 frames per second.
+void BM_StatusPanelClock(benchmark::State& state) {
+  HouseRun run;
+  S_PlayerInfo* info = run.loaded ? run.engine->FindComponent<S_PlayerInfo>() : nullptr;
+  if (!info) {
+    state.SkipWithError("Level_1_House has no status panel");
+    return;
+  }
+  for (auto _ : state)
+    info->HandleClock();
+}
+BENCHMARK(BM_StatusPanelClock);
 
 }  // namespace

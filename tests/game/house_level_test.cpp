@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -13,7 +15,9 @@
 #include "game/runner.h"
 #include "game/runner_services.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/math.h"
 #include "platform/engine/object.h"
+#include "platform/input/input_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/camera.h"
@@ -82,6 +86,42 @@ TEST_F(HouseLevel, DucksOfThreeColoursAreInPlainSightFromTheSpawn) {
     if (hit && hit->collider == collider) colours.insert(duck->duckColor);
   }
   EXPECT_GE(colours.size(), 3u);
+}
+
+// The weapon in the player's hand leans forwards while the player walks forwards (the stick) and
+// settles back when they stop; the H key hides it and shows it again.
+TEST_F(HouseLevel, TheWeaponLeansWithTheWalkAndHTogglesIt) {
+  auto* input = engine->Service<platform::InputSystem>();
+  const platform::Object* camera = engine->FindObject("Main Camera");
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(camera, nullptr);
+  platform::Object* weapon = camera->FindChild("Weapon");
+  ASSERT_NE(weapon, nullptr);
+  const auto angleTo = [&](const platform::Quat& q) {
+    return glm::degrees(2.0f *
+                        std::acos(std::min(1.0f, std::fabs(glm::dot(weapon->LocalRotation(), q)))));
+  };
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i)
+      engine->Tick(options.frameTime);
+  };
+  const platform::Quat forward = platform::QuatFromEuler(Vec3(3, 0, 0));
+  input->QueueConnect(platform::DeviceKind::Gamepad, true);
+  input->QueueValue("<Gamepad>/leftStick", platform::Vec2(0, 1));
+  frames(120);
+  // Angles are read from a float dot product: a tenth of a degree is its resolution here.
+  EXPECT_LT(angleTo(forward), 0.2f);
+  input->QueueValue("<Gamepad>/leftStick", platform::Vec2(0, 0));
+  frames(120);
+  EXPECT_LT(angleTo(platform::Quat(1, 0, 0, 0)), 0.2f);
+
+  input->QueueValue("<Keyboard>/h", platform::Vec2(1, 0));
+  frames(1);
+  EXPECT_FALSE(weapon->ActiveSelf());
+  input->QueueValue("<Keyboard>/h", platform::Vec2(0, 0));
+  input->QueueValue("<Keyboard>/h", platform::Vec2(1, 0));
+  frames(1);
+  EXPECT_TRUE(weapon->ActiveSelf());
 }
 
 }  // namespace
