@@ -86,7 +86,8 @@ void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentT
   graphics.clear();
   for (const auto& c : object.Components()) {
     if (!c->IsAlive()) continue;
-    const std::type_info& type = typeid(*c);
+    const Component& component = *c;
+    const std::type_info& type = typeid(component);
     if (type == typeid(RectLayout)) {
       if (!layout) layout = static_cast<const RectLayout*>(c.get());
     } else if (type == typeid(Canvas)) {
