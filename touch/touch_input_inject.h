@@ -7,8 +7,9 @@
 // the scene named exactly "Level_1_House" then gets a fresh copy of the panel under its
 // active "Canvas - Gameplay", laid out by its local layout. Other scenes are left alone.
 //
-// Without the template, or in a level without that canvas, an error is logged and the level
-// plays with desktop input only.
+// Without the template, or in a level without that canvas, an error is logged when the level
+// loads and it plays with desktop input only (a template that fails to load also logs its
+// own errors at start-up).
 class TouchInputInject {
  public:
   TouchInputInject() = delete;

@@ -37,6 +37,8 @@ class SceneSource {
   virtual ~SceneSource() = default;
   virtual ObjectBuilder PrepareScene(std::string_view name) = 0;
   virtual ObjectBuilder PrepareTemplate(std::string_view name) = 0;
+  // Whether there is a template of that name to prepare (said without logging anything).
+  virtual bool HasTemplate(std::string_view /*name*/) { return true; }
 };
 
 // A platform service that takes part in the frame: input, physics, rendering.

@@ -78,7 +78,7 @@ TEST_F(TouchPanelData, ALevelWithoutTheGameplayCanvasPlaysWithDesktopInput) {
   EXPECT_GT(report["player"]["position"][2].get<double>(), -5.5) << "the player did not walk";
 }
 
-TEST_F(TouchPanelData, AMissingPanelTemplateIsLoggedAtStartAndTheLevelPlays) {
+TEST_F(TouchPanelData, AMissingPanelTemplateIsLoggedWhenTheLevelLoadsAndTheLevelPlays) {
   fs::remove(data_ / "templates" / "JoystickPanel.json");
   const json report = Play();
   EXPECT_THAT(log_, HasSubstr("error: TouchInputInject: no template \"JoystickPanel\"; the level "

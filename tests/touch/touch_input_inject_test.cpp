@@ -29,6 +29,9 @@ class FakeSource final : public platform::SceneSource {
         engine.CreateObject(TouchInputInject::kCanvasName, &s).SetActive(canvasActive);
     };
   }
+  bool HasTemplate(std::string_view name) override {
+    return hasTemplate && name == TouchInputInject::kTemplateName;
+  }
   platform::ObjectBuilder PrepareTemplate(std::string_view name) override {
     if (!hasTemplate || name != TouchInputInject::kTemplateName) return {};
     return [](platform::Scene& s, platform::Object* parent) {
@@ -103,11 +106,13 @@ TEST_F(Injection, MissingCanvasOrTemplateIsLoggedAndTheLevelStillLoads) {
   noTemplate.hasTemplate = false;
   other.engine.SetSceneSource(&noTemplate);
   TouchInputInject::Init(other.engine);
+  ASSERT_TRUE(other.engine.LoadSceneNow("Menu"));
+  EXPECT_TRUE(other.log.Entries().empty()) << "quiet while no level needs it";
+  ASSERT_TRUE(other.engine.LoadSceneNow("Level_1_House"));
+  EXPECT_EQ(other.engine.FindObject("JoystickPanel"), nullptr);
   EXPECT_TRUE(other.log.Contains(
       platform::LogLevel::Error,
       "TouchInputInject: no template \"JoystickPanel\"; the level gets no touch controls"));
-  ASSERT_TRUE(other.engine.LoadSceneNow("Level_1_House"));
-  EXPECT_EQ(other.engine.FindObject("JoystickPanel"), nullptr);
 }
 
 }  // namespace

@@ -291,6 +291,15 @@ TEST_F(LoaderFixture, AReferenceToARectangleFindsTheLayoutThatRectGives) {
                 "no RectLayout"});
 }
 
+TEST_F(LoaderFixture, HasTemplateSaysWhetherAPlainNamedTemplateFileIsThere) {
+  data.Template("Panel", R"({"objects": [{"id": "panel"}]})");
+  EXPECT_TRUE(loader.HasTemplate("Panel"));
+  EXPECT_FALSE(loader.HasTemplate("panel"));
+  EXPECT_FALSE(loader.HasTemplate("Missing"));
+  EXPECT_FALSE(loader.HasTemplate("../templates/Panel"));
+  EXPECT_TRUE(h.log.Entries().empty());
+}
+
 TEST_F(LoaderFixture, ARepeatedKeyIsAnErrorAndKeyOrderDoesNotChangeTheReport) {
   data.Scene("Twice", R"({"objects": [
     {"id": "p", "components": [{"type": "LdProbe", "fields": {"count": 1, "label": "x", "count": 2}}]}
