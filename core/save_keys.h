@@ -13,6 +13,10 @@ namespace save_keys {
 // Text (through SaveStore): a JSON object with one member per collected duck, named by the
 // duck's unique ID, valued `true`. Absent means nothing collected.
 inline constexpr std::string_view kLevel1HouseDucks = "Level_1_House_Ducks";
+// Text (the store's own accessor): the stored text of kLevel1HouseDucks as it was found when
+// it could not be read, kept before the next save replaces it, so that a player's progress
+// can be recovered by hand. The latest unreadable text wins.
+inline constexpr std::string_view kLevel1HouseDucksUnreadable = "Level_1_House_Ducks.unreadable";
 // Float (through SaveStore): seconds of play of the current run.
 inline constexpr std::string_view kLevel1HouseCurrentTime = "Level_1_House_CurrentTime";
 // Float (through SaveStore): seconds of the best finished run.
