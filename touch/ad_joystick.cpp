@@ -111,7 +111,7 @@ void AdJoystick::Update() {
   input = platform::Vec2(0);
   const std::vector<platform::Touch>* touches = Touches();
   if (!touches || touches->empty()) return;
-  // By index against the current count: a step may change what the screen holds.
+  // In the screen's touch order; the first touch that belongs decides.
   for (std::size_t i = 0; i < touches->size(); ++i) {
     const platform::Touch& touch = (*touches)[i];
     const platform::Vec2 position = touch.position;
