@@ -4,6 +4,7 @@
 //                    [--prefs PATH] [--data DIR] [--report FILE] [--log FILE] [--quiet]
 //                    [--screen W,H] [--local-time "YYYY-MM-DD HH:MM:SS"]
 //                    [--screenshot FRAME:FILE.png]...
+//                    [--display MODES] [--screen-mode N] [--audio-out FILE.wav]
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
 //                   [--prefs PATH]          (a KEY starting with '-' goes after `--`)
@@ -86,6 +87,14 @@ int Main(int argc, char** argv) {
   playCmd->add_option("--local-time", localTime,
                       "Start the local wall clock at \"YYYY-MM-DD HH:MM:SS\", then advance it "
                       "with game time (default: the device's clock)");
+  std::string display, audioOut;
+  std::int64_t screenMode = -1;
+  playCmd->add_option("--display", display,
+                      "Staged display modes WxH@HZ, comma-separated; '*' marks the current one");
+  playCmd->add_option("--screen-mode", screenMode,
+                      "Staged screen mode: 0 exclusive full screen, 1 full-screen window, "
+                      "2 maximized window, 3 windowed (default)");
+  playCmd->add_option("--audio-out", audioOut, "Write the run's mixed sound to this WAVE file");
 
   std::string checkData;
   CLI::App* checkCmd = app.add_subcommand(
@@ -172,6 +181,9 @@ int Main(int argc, char** argv) {
         return duckhouse::kExitBadInput;
       }
     }
+    if (playCmd->count("--display") > 0) play.display = display;
+    if (playCmd->count("--screen-mode") > 0) play.screenMode = screenMode;
+    if (playCmd->count("--audio-out") > 0) play.audioOut = audioOut;
     duckhouse::InstallStopSignals();
     return duckhouse::RunPlay(play, std::cout, std::cerr);
   }
