@@ -63,6 +63,14 @@ void S_Chronometer::OnDestroy() {
   SaveCurrentTime();
 }
 
+void S_Chronometer::OnApplicationFocus(bool hasFocus) {
+  if (!hasFocus) SaveCurrentTime();
+}
+
+void S_Chronometer::OnApplicationPause(bool paused) {
+  if (paused) SaveCurrentTime();
+}
+
 void S_ChronometerDisplayer::OnEnable() {
   const S_Chronometer* watch = chrono.Get();
   platform::TextWidget* label = textlabel.Get();

@@ -13,8 +13,9 @@ class AchievementUnlocker;
 // Play time of the current run, counted while running and in the Gameplay input state,
 // carried across launches under "Level_1_House_CurrentTime"; the best finished time (lower
 // is better) under "Level_1_House_BestTime". Starting loads both and sets it running;
-// being destroyed saves the current time. Level data decides when a run is finished
-// (SaveTime).
+// being destroyed, and the application losing the focus or being paused, saves the current
+// time (a phone's system may end a backgrounded application without destroying anything).
+// Level data decides when a run is finished (SaveTime).
 class S_Chronometer : public platform::Component {
  public:
   static constexpr float kSpeedrunTime = 360.0f;
@@ -44,6 +45,8 @@ class S_Chronometer : public platform::Component {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  void OnApplicationFocus(bool hasFocus) override;
+  void OnApplicationPause(bool paused) override;
 };
 
 // Shows the chronometer's play time, "Current Playtime: MM:SS", each time it is enabled

@@ -116,6 +116,14 @@ void S_DucksCounter::OnDisable() {
   SaveCollectedDucks();
 }
 
+void S_DucksCounter::OnApplicationFocus(bool hasFocus) {
+  if (!hasFocus) SaveCollectedDucks();
+}
+
+void S_DucksCounter::OnApplicationPause(bool paused) {
+  if (paused) SaveCollectedDucks();
+}
+
 bool S_DucksCounter::IsRecorded(const S_Duck& duck) const {
   auto it = collectedDucks.find(duck.ID());
   return it != collectedDucks.end() && it->second;

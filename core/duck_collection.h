@@ -89,7 +89,8 @@ class S_Duck : public S_Interactible {
 
 // The level's duck registry. When created it takes every active duck of the loaded level,
 // restores the collection saved under "Level_1_House_Ducks" and confirms those ducks; when
-// disabled it saves the collection there.
+// disabled, and when the application loses the focus or is paused, it saves the collection
+// there (a phone's system may end a backgrounded application without disabling anything).
 class S_DucksCounter : public platform::Component {
  public:
   std::unordered_map<std::string, bool> collectedDucks;
@@ -117,6 +118,8 @@ class S_DucksCounter : public platform::Component {
 
   void Awake() override;
   void OnDisable() override;
+  void OnApplicationFocus(bool hasFocus) override;
+  void OnApplicationPause(bool paused) override;
 
  private:
   [[nodiscard]] bool IsRecorded(const S_Duck& duck) const;

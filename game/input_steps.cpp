@@ -25,7 +25,9 @@ using nlohmann::json;
 class InputService final : public duckhouse::RunnerService {
  public:
   explicit InputService(duckhouse::RunSetup& setup)
-      : input_(&setup.engine, setup.options.data / "input") {}
+      : input_(&setup.engine, setup.options.data / "input") {
+    input_.SetMouseAsFinger(setup.options.touch);
+  }
 
  private:
   platform::InputSystem input_;

@@ -80,6 +80,8 @@ int Main(int argc, char** argv) {
   playCmd->add_option("--report", report, "Write the run report (JSON) to this file");
   playCmd->add_option("--log", log, "Write the log to this file");
   playCmd->add_flag("--quiet", play.quiet, "No log on the console");
+  playCmd->add_flag("--touch", play.touch,
+                    "The mouse stands in for a finger: the left button puts it down");
   playCmd
       ->add_option("--language", play.language,
                    "zh plays in Simplified Chinese from the translation table (the default); en "

@@ -102,12 +102,25 @@ class RenderService final : public duckhouse::RunnerService, public platform::En
             input->QueueValue(fmt::format("<Mouse>/{}Button", e.button),
                               platform::Vec2(e.down ? 1.0f : 0.0f, 0));
           break;
+        case Kind::FingerDown:
+        case Kind::FingerMove:
+        case Kind::FingerUp:
+          if (input) {
+            input->QueueTouch(e.finger,
+                              e.kind == Kind::FingerDown ? platform::TouchPhase::Began
+                              : e.kind == Kind::FingerUp ? platform::TouchPhase::Ended
+                                                         : platform::TouchPhase::Moved,
+                              e.position);
+          }
+          break;
       }
     });
     if (input && (delta.x != 0 || delta.y != 0)) input->QueueValue("<Mouse>/delta", delta);
-    // Mouse look holds the pointer while playing; menus and pause let it go.
+    // Mouse look holds the pointer while playing; menus and pause let it go, and so does a
+    // mouse that stands in for a finger.
     window_->SetMouseCaptured(engine_.HasFocus() &&
-                              S_GameState::currentState == InputStates::Gameplay);
+                              S_GameState::currentState == InputStates::Gameplay &&
+                              !(input && input->MouseAsFinger()));
     return open;
   }
 

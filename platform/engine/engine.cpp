@@ -440,7 +440,10 @@ Object* Engine::Instantiate(std::string_view templateName, Object* parent) {
     Log::Error("No scene source: cannot instantiate " + std::string(templateName));
     return nullptr;
   }
-  ObjectBuilder build = source_->PrepareTemplate(templateName);
+  return Instantiate(source_->PrepareTemplate(templateName), parent);
+}
+
+Object* Engine::Instantiate(const ObjectBuilder& build, Object* parent) {
   if (!build) return nullptr;
   Scene* scene = parent ? &parent->GetScene() : (active_ ? active_ : &CreateScene("Untitled"));
   auto& list = parent ? parent->children_ : scene->roots_;

@@ -37,6 +37,8 @@ class SceneSource {
   virtual ~SceneSource() = default;
   virtual ObjectBuilder PrepareScene(std::string_view name) = 0;
   virtual ObjectBuilder PrepareTemplate(std::string_view name) = 0;
+  // Whether there is a template of that name to prepare (said without logging anything).
+  virtual bool HasTemplate(std::string_view /*name*/) { return true; }
 };
 
 // A platform service that takes part in the frame: input, physics, rendering.
@@ -102,6 +104,9 @@ class Engine {
   // Instantiates a template under `parent` (or as a root of the active scene), keeping
   // its local layout. Returns the root of the copy, or null when the template has errors.
   Object* Instantiate(std::string_view templateName, Object* parent);
+  // The same with a template prepared earlier (SceneSource::PrepareTemplate); null when
+  // `build` is empty.
+  Object* Instantiate(const ObjectBuilder& build, Object* parent);
 
   // Objects.
   Object& CreateObject(std::string name, Scene* scene = nullptr);

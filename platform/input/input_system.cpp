@@ -1,6 +1,7 @@
 #include "platform/input/input_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -176,10 +177,11 @@ void InputSystem::InputUpdate() {
   }
   // Deltas last one frame.
   if (!accumulated_.empty()) {
-    std::vector<Control*> reset;
-    reset.swap(accumulated_);
-    for (Control* c : reset)
+    // Swapped with a kept buffer, so that neither list allocates from frame to frame.
+    resetting_.swap(accumulated_);
+    for (Control* c : resetting_)
       SetValue(*c, Vec2(0));
+    resetting_.clear();
   }
   // Events queued by handlers below wait for the next update, after those held over.
   applying_.swap(queue_);
@@ -207,12 +209,56 @@ bool InputSystem::MustWait(const Event& e) const {
          std::any_of(held_.begin(), held_.end(), same);
 }
 
+void InputSystem::SetMouseAsFinger(bool on) {
+  if (mouseAsFinger_ == on) return;
+  mouseAsFinger_ = on;
+  if (!on && mouseFingerDown_) {
+    mouseFingerDown_ = false;
+    QueueTouch(kMouseFinger, TouchPhase::Ended, mouse_->Position().ReadVector2());
+  }
+}
+
+bool InputSystem::ApplyMouseAsFinger(const Event& e) {
+  Control* c = e.control->Parent() ? e.control->Parent() : e.control;
+  if (c == &mouse_->LeftButton()) {
+    const bool down = e.value.x >= kPressPoint;
+    if (down != mouseFingerDown_) {
+      mouseFingerDown_ = down;
+      MoveMouseFinger(down ? TouchPhase::Began : TouchPhase::Ended);
+    }
+    return true;
+  }
+  if (c == &mouse_->Delta()) return true;
+  if (c == &mouse_->Position() && mouseFingerDown_) {
+    SetValue(*c, e.value);
+    MoveMouseFinger(TouchPhase::Moved);
+    return true;
+  }
+  return false;
+}
+
+void InputSystem::MoveMouseFinger(TouchPhase phase) {
+  Event touch{EventKind::Touch};
+  touch.device = touchscreen_;
+  touch.fingerId = kMouseFinger;
+  touch.phase = phase;
+  touch.value = mouse_->Position().ReadVector2();
+  // Held over like any other finger's event when its phase must show first.
+  if (MustWait(touch)) {
+    waiting_.push_back(touch);
+    held_.push_back({touch.device, touch.fingerId});
+    return;
+  }
+  ApplyTouch(*touchscreen_, touch);
+}
+
 void InputSystem::Apply(const Event& e) {
   switch (e.kind) {
     case EventKind::Set:
     case EventKind::Add: {
       Control& c = *e.control;
       if (!c.GetDevice().Connected()) return;
+      if (mouseAsFinger_ && &c.GetDevice() == mouse_ && ApplyMouseAsFinger(e)) return;
       if (Control* parent = c.Parent()) {
         Vec2 v = parent->value_;
         v[c.component_] = e.value.x;
@@ -300,6 +346,13 @@ void InputSystem::ApplyTouch(Touchscreen& screen, const Event& e) {
                          [&](const Touch& t) { return t.fingerId == e.fingerId; });
   const bool down = it != screen.touches_.end() && it->phase != TouchPhase::Ended &&
                     it->phase != TouchPhase::Canceled;
+  const bool finite = std::isfinite(e.value.x) && std::isfinite(e.value.y);
+  if (!finite && (e.phase == TouchPhase::Began || !down)) {
+    Log::Warning("Touch: finger " + std::to_string(e.fingerId) + " has a " +
+                 std::string(TouchPhaseName(e.phase)) +
+                 " touch at a position that is not a number; it is ignored");
+    return;
+  }
   if (e.phase == TouchPhase::Began) {
     settled_.push_back({&screen, e.fingerId});
     if (down) {
@@ -323,8 +376,12 @@ void InputSystem::ApplyTouch(Touchscreen& screen, const Event& e) {
     }
     if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled)
       settled_.push_back({&screen, e.fingerId});
-    it->delta += e.delta ? *e.delta : e.value - it->position;
-    it->position = e.value;
+    // A position that is not a number keeps the finger where it was (and so still lets it
+    // lift); a delta that is not one is taken from the positions.
+    const Vec2 position = finite ? e.value : it->position;
+    const bool finiteDelta = e.delta && std::isfinite(e.delta->x) && std::isfinite(e.delta->y);
+    it->delta += finiteDelta ? *e.delta : position - it->position;
+    it->position = position;
     it->phase = e.phase;
   }
   UpdatePrimaryTouch(screen);

@@ -71,9 +71,20 @@ class InputSystem final : public EngineSubsystem {
   // only a Began: any other phase for it is logged (warning) and dropped. A screen reports
   // one phase per finger and frame, so a finger's touch that began, ended or was cancelled
   // in an update keeps that phase for the frame: a further event of the same finger in the
-  // same update waits for the next one (moves after a move add up instead).
+  // same update waits for the next one (moves after a move add up instead). A position that
+  // is not a number is logged: a touch-down there is dropped, a finger already down stays
+  // where it was.
   void QueueTouch(int fingerId, TouchPhase phase, Vec2 position, bool isVirtual = false,
                   std::optional<Vec2> delta = std::nullopt);
+  // The mouse as a finger (`--touch`): from now on the real mouse's left button puts finger
+  // kMouseFinger down on the real touch screen at the mouse position, moving the mouse moves
+  // it, and releasing the button lifts it; the left button and the mouse delta no longer
+  // reach the mouse itself (its position still does). Turning it off lifts a finger that is
+  // down.
+  static constexpr int kMouseFinger = 1000;
+  void SetMouseAsFinger(bool on);
+  [[nodiscard]] bool MouseAsFinger() const { return mouseAsFinger_; }
+
   // Cancels every touch of the real and the virtual touch screen at the next update, as a
   // screen does when the application loses the focus (ApplicationFocus(false) queues it).
   void QueueCancelTouches();
@@ -119,6 +130,9 @@ class InputSystem final : public EngineSubsystem {
   void SetValue(Control& control, Vec2 value);
   void NotifyChanged(Control& control);
   void ApplyTouch(Touchscreen& screen, const Event& event);
+  // The mouse-as-finger handling of an event for the real mouse; true when it took the event.
+  bool ApplyMouseAsFinger(const Event& event);
+  void MoveMouseFinger(TouchPhase phase);
   // Whether a touch event must wait for the next update: its finger's touch already began,
   // ended or was cancelled in this one, or an earlier event of that finger waits.
   [[nodiscard]] bool MustWait(const Event& event) const;
@@ -148,8 +162,11 @@ class InputSystem final : public EngineSubsystem {
   std::vector<FingerMark> settled_;    // fingers whose phase this update must keep
   std::vector<FingerMark> held_;       // fingers with an event held over
   std::vector<Control*> accumulated_;  // delta controls with a value to reset
+  std::vector<Control*> resetting_;    // the ones being reset
   std::vector<Control::Monitor> scratch_;
   int notifyDepth_ = 0;
+  bool mouseAsFinger_ = false;
+  bool mouseFingerDown_ = false;
   std::vector<Ref<InputAction>> actions_;
   std::size_t pruneAt_ = 64;
 };

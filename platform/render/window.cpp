@@ -187,6 +187,19 @@ void Window::SetMouseCaptured(bool captured) {
   SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
 }
 
+int Window::FingerNumber(long long id, bool down, bool up) {
+  auto it = std::find(fingers_.begin(), fingers_.end(), id);
+  if (it == fingers_.end()) {
+    if (!down) return -1;
+    it = std::find(fingers_.begin(), fingers_.end(), -1LL);
+    if (it == fingers_.end()) it = fingers_.insert(fingers_.end(), id);
+    *it = id;
+  }
+  const int number = static_cast<int>(it - fingers_.begin());
+  if (up) *it = -1;
+  return number;
+}
+
 void Window::Swap() {
   SDL_GL_SwapWindow(Sdl(window_));
 }
@@ -228,7 +241,22 @@ void Window::PollEvents(const std::function<void(const WindowEvent&)>& handler) 
         out.down = e.type == SDL_KEYDOWN;
         if (!out.key.empty()) handler(out);
         break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const bool down = e.type == SDL_FINGERDOWN, up = e.type == SDL_FINGERUP;
+        out.kind = down ? WindowEvent::Kind::FingerDown
+                        : (up ? WindowEvent::Kind::FingerUp : WindowEvent::Kind::FingerMove);
+        out.finger = FingerNumber(static_cast<long long>(e.tfinger.fingerId), down, up);
+        if (out.finger < 0) break;
+        // Fingers come in fractions of the window, from its upper left.
+        out.position = Vec2(e.tfinger.x * static_cast<float>(Width()),
+                            (1.0f - e.tfinger.y) * static_cast<float>(Height()));
+        handler(out);
+        break;
+      }
       case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, reported as one above
         out.kind = WindowEvent::Kind::MouseMove;
         out.position = Vec2(static_cast<float>(e.motion.x) * scale,
                             static_cast<float>(Height()) - static_cast<float>(e.motion.y) * scale);
@@ -237,6 +265,7 @@ void Window::PollEvents(const std::function<void(const WindowEvent&)>& handler) 
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         out.kind = WindowEvent::Kind::MouseButton;
         out.button = ButtonName(e.button.button);
         out.down = e.type == SDL_MOUSEBUTTONDOWN;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/math.h"
 
@@ -12,12 +13,23 @@ namespace platform {
 // What a window reports between frames. Positions are pixels from the lower-left corner;
 // a mouse delta is pixels moved, +y up.
 struct WindowEvent {
-  enum class Kind { Key, MouseMove, MouseButton, Resized, Focus, Closed };
+  enum class Kind {
+    Key,
+    MouseMove,
+    MouseButton,
+    Resized,
+    Focus,
+    Closed,
+    FingerDown,
+    FingerMove,
+    FingerUp
+  };
   Kind kind = Kind::Closed;
   std::string_view key;       // Key: the keyboard control name ("space", "a", "leftArrow")
   std::string_view button;    // MouseButton: "left", "right" or "middle"
   bool down = false;          // Key, MouseButton; Focus: whether the window has focus
-  Vec2 position{0};           // MouseMove
+  Vec2 position{0};           // MouseMove; Finger*: where the finger is
+  int finger = 0;             // Finger*: 0, 1, ... the lowest free number while it is down
   Vec2 delta{0};              // MouseMove
   int width = 0, height = 0;  // Resized: the drawable size
 };
@@ -47,9 +59,14 @@ class Window {
 
  private:
   Window() = default;
+  // A finger's number from the screen's own id: the lowest free one when it goes down, freed
+  // when it lifts; -1 for a finger never seen going down.
+  int FingerNumber(long long id, bool down, bool up);
+
   void* window_ = nullptr;
   void* context_ = nullptr;
   bool captured_ = false;
+  std::vector<long long> fingers_;  // screen id of each finger number, -1 when free
 };
 
 }  // namespace platform

@@ -223,6 +223,11 @@ std::vector<std::string> SceneLoader::SceneNames() const {
   return platform::FileStems(dataDir_ / "scenes", ".json");
 }
 
+bool SceneLoader::HasTemplate(std::string_view name) {
+  const std::vector<std::string> names = TemplateNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 std::vector<std::string> SceneLoader::TemplateNames() const {
   return platform::FileStems(dataDir_ / "templates", ".json");
 }

@@ -74,6 +74,7 @@ class SceneLoader final : public SceneSource {
 
   ObjectBuilder PrepareScene(std::string_view name) override;
   ObjectBuilder PrepareTemplate(std::string_view name) override;
+  bool HasTemplate(std::string_view name) override;
 
   // Validation only: the error lines of a scene or template (empty when it is sound). A
   // scene's lines include those of the registered authoring checks.

@@ -1076,8 +1076,10 @@ class FileChecker {
       }
       plan_.refs[r.slot].object = static_cast<std::ptrdiff_t>(it->second);
       if (!r.component) continue;
-      bool found = false;
-      for (const auto& c : ComponentsOf(plan_.objects[it->second])) {
+      // An object written with `rect` gets its RectLayout from that.
+      const ObjectPlan& target = plan_.objects[it->second];
+      bool found = target.rect && TypeOf<RectLayout>().DerivesFrom(*r.component);
+      for (const auto& c : ComponentsOf(target)) {
         if (c.type->DerivesFrom(*r.component)) {
           found = true;
           break;

@@ -106,6 +106,19 @@ TEST_F(ChronometerTest, StartingContinuesFromTheStoredTimesAndDestroyingSavesThe
   EXPECT_EQ(Stored(save_keys::kLevel1HouseBestTime), 500.0f) << "only a finished run sets it";
 }
 
+TEST_F(ChronometerTest, LosingTheFocusOrPausingSavesTheCurrentTimeAndCountingGoesOn) {
+  Make();
+  h.Frames(60);  // a second, counted from the frame it starts in
+  h.engine.SetApplicationFocus(false);
+  EXPECT_NEAR(Stored(save_keys::kLevel1HouseCurrentTime), 1.0f, 1e-3f);
+  h.Frames(60);
+  h.engine.SetApplicationFocus(true);  // coming back saves nothing
+  EXPECT_NEAR(Stored(save_keys::kLevel1HouseCurrentTime), 1.0f, 1e-3f);
+  h.engine.SetApplicationPause(true);
+  EXPECT_NEAR(Stored(save_keys::kLevel1HouseCurrentTime), 2.0f, 1e-3f);
+  EXPECT_TRUE(chrono->isRunning);
+}
+
 TEST_F(ChronometerTest, StoredTimesThatAreNotFiniteFloatsFallBack) {
   // A hand-edited store: texts where floats belong. The fallbacks are 0 and 360.
   store->SetString(save_keys::kLevel1HouseCurrentTime, "fast");

@@ -153,6 +153,20 @@ TEST_F(DuckLevel, ShotCollectsOnceAndSavesWhenTheRegistryIsDisabled) {
   EXPECT_EQ(SavedCollection(), nlohmann::json({{"D1", true}}));
 }
 
+TEST_F(DuckLevel, LosingTheFocusOrPausingSavesTheCollectionWithoutADisable) {
+  BuildLevel(3);
+  ducks[0]->OnInteract();
+  h.engine.SetApplicationFocus(false);
+  EXPECT_EQ(SavedCollection(), nlohmann::json({{"D0", true}}));
+  EXPECT_TRUE(counter->IsActiveAndEnabled());
+
+  ducks[2]->OnInteract();
+  h.engine.SetApplicationFocus(true);  // coming back saves nothing
+  EXPECT_EQ(SavedCollection(), nlohmann::json({{"D0", true}}));
+  h.engine.SetApplicationPause(true);
+  EXPECT_EQ(SavedCollection(), nlohmann::json({{"D0", true}, {"D2", true}}));
+}
+
 TEST_F(DuckLevel, RestoredCollectionIsConfirmedAndHidden) {
   StoreCollection(R"({"D0": true, "D2": true})");
   Begin();

@@ -96,6 +96,10 @@ class RunnerTest : public testing::Test {
     WriteFile(dir_ / "data" / "scenes" / "Menu.json", SceneWithProbe("MenuProbe", "menu"));
     WriteFile(dir_ / "data" / "scenes" / "Level_1_House.json",
               SceneWithProbe("LevelProbe", "level"));
+    // The touch panel the start-up hook loads; these levels have no canvas to put it in.
+    fs::create_directories(dir_ / "data" / "templates");
+    WriteFile(dir_ / "data" / "templates" / "JoystickPanel.json",
+              R"({"objects": [{"id": "panel", "name": "JoystickPanel"}]})");
     options_.data = dir_ / "data";
     options_.prefs = dir_ / "prefs.db";
     options_.report = dir_ / "report.json";

@@ -123,10 +123,9 @@ std::string Substitute(std::string arg, const fs::path& dir) {
   return arg;
 }
 
-const std::set<std::string> kRunMembers = {"description", "verb",      "script",   "args",
-                                           "exit",        "report",    "noReport", "log",
-                                           "data",        "logAbsent", "stdout",   "stderr",
-                                           "audioOut"};
+const std::set<std::string> kRunMembers = {
+    "description", "verb", "script",    "args",   "exit",   "report",   "noReport",
+    "log",         "data", "logAbsent", "stdout", "stderr", "audioOut", "signal"};
 
 // The loudest sample of a 16-bit PCM WAVE file, 0 to 32768; -1 when it is not one.
 int PeakOfWav(const std::string& bytes) {
@@ -191,8 +190,11 @@ void CheckRun(const json& run, const fs::path& dir, const fs::path& store, int i
   // A store of the user's is never touched, whatever the scenario says.
   const auto result = RunProcess(DH_DUCKHOUSE, args, {{"XDG_DATA_HOME", out.Path().string()}});
   const std::string context = "stdout:\n" + result.out + "\nstderr:\n" + result.err;
-  ASSERT_EQ(result.signal, 0) << "ended by signal " << result.signal << "\n" << context;
-  EXPECT_EQ(result.exitCode, run.value("exit", 0)) << context;
+  ASSERT_EQ(result.signal, run.value("signal", 0)) << "ended by signal " << result.signal << "\n"
+                                                   << context;
+  if (result.signal == 0) {
+    EXPECT_EQ(result.exitCode, run.value("exit", 0)) << context;
+  }
 
   for (const json& text : run.value("stdout", json::array()))
     EXPECT_NE(result.out.find(text.get<std::string>()), std::string::npos)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/input/controls.h"
@@ -217,6 +219,72 @@ TEST(Devices, PhasesForAFingerThatIsNotDownAreLoggedAndDropped) {
             (std::vector<std::string>{"Touch: finger 7 is not down; its moved touch is ignored",
                                       "Touch: finger 8 is not down; its ended touch is ignored",
                                       "Touch: finger 9 is not down; its moved touch is ignored"}));
+}
+
+TEST(Devices, TouchPositionsThatAreNotNumbersNeverReachTheTouches) {
+  platform::LogCapture log;
+  InputSystem input;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  input.QueueTouch(1, TouchPhase::Began, Vec2(nan, 5));
+  input.QueueTouch(2, TouchPhase::Began, Vec2(20, 20));
+  input.InputUpdate();
+  input.QueueTouch(2, TouchPhase::Moved, Vec2(inf, 20), false, Vec2(nan, 0));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(input.GetTouchscreen()),
+            (std::vector<std::string>{"2:moved@(20,20) d(0,0)"}));
+  input.QueueTouch(2, TouchPhase::Ended, Vec2(nan, nan));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(input.GetTouchscreen()),
+            (std::vector<std::string>{"2:ended@(20,20) d(0,0)"}));
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "Touch: finger 1 has a began touch at a position that is not a "
+                             "number; it is ignored"}));
+}
+
+TEST(Devices, TheMouseAsAFingerTouchesInsteadOfClickingOrTurning) {
+  InputSystem input;
+  input.SetMouseAsFinger(true);
+  const auto& screen = input.GetTouchscreen();
+  const platform::Mouse& mouse = input.GetMouse();
+  const std::string finger = std::to_string(InputSystem::kMouseFinger);
+  using Lines = std::vector<std::string>;
+  input.QueueValue("<Mouse>/position", Vec2(100, 200));
+  input.QueueValue("<Mouse>/delta", Vec2(5, 5));
+  input.InputUpdate();
+  EXPECT_EQ(screen.TouchCount(), 0);  // moving without the button touches nothing
+  EXPECT_EQ(mouse.Position().ReadVector2(), Vec2(100, 200));
+  EXPECT_EQ(mouse.Delta().ReadVector2(), Vec2(0, 0));
+
+  input.QueueValue("<Mouse>/leftButton", Vec2(1, 0));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":began@(100,200) d(0,0)"}));
+  EXPECT_FALSE(mouse.LeftButton().IsPressed());
+  input.QueueValue("<Mouse>/position", Vec2(130, 190));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":moved@(130,190) d(30,-10)"}));
+  input.QueueValue("<Mouse>/leftButton", Vec2(0, 0));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":ended@(130,190) d(0,0)"}));
+
+  // A click within one frame is a tap over two.
+  input.QueueValue("<Mouse>/leftButton", Vec2(1, 0));
+  input.QueueValue("<Mouse>/leftButton", Vec2(0, 0));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":began@(130,190) d(0,0)"}));
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":ended@(130,190) d(0,0)"}));
+
+  // Turned off with the button held: the finger lifts, and the mouse is a mouse again.
+  input.QueueValue("<Mouse>/leftButton", Vec2(1, 0));
+  input.InputUpdate();
+  input.SetMouseAsFinger(false);
+  input.InputUpdate();
+  EXPECT_EQ(TouchLines(screen), (Lines{finger + ":ended@(130,190) d(0,0)"}));
+  input.QueueValue("<Mouse>/leftButton", Vec2(1, 0));
+  input.InputUpdate();
+  EXPECT_TRUE(mouse.LeftButton().IsPressed());
+  EXPECT_EQ(screen.TouchCount(), 0);
 }
 
 TEST(Devices, LosingTheFocusCancelsEveryTouchOnceAndNewTouchesFollow) {

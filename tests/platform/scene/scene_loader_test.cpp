@@ -93,6 +93,13 @@ DH_COMPONENT(LdSequence, platform::Component, order)
 DH_COMPONENT(LdLongSequence, LdSequence)
 DH_ATTRIBUTE(LdSequence, order, NotEmptyAttribute)
 
+// Refers to another UI object's rectangle, as sticks refer to their images.
+class LdLayoutUser : public platform::Component {
+ public:
+  platform::Ref<platform::RectLayout> box;
+};
+DH_COMPONENT(LdLayoutUser, platform::Component, box)
+
 namespace {
 
 using platform::Object;
@@ -271,6 +278,36 @@ TEST_F(LoaderFixture, HandlesInsideListsMapsAndStructsPointAtTheObjectsTheyName)
   EXPECT_EQ(inner->chain[0].Get(), pair->FindChild("pairLeaf"));
   EXPECT_EQ(inner->chain[1].Get(), nullptr);
   EXPECT_EQ(inner->chain[2].Get(), pair);
+}
+
+TEST_F(LoaderFixture, AReferenceToARectangleFindsTheLayoutThatRectGives) {
+  data.Scene("Layouts", R"({"objects": [
+    {"id": "user", "components": [{"type": "LdLayoutUser", "fields": {"box": {"ref": "knob"}}}]},
+    {"id": "knob", "rect": {"sizeDelta": [40, 40]}}
+  ]})");
+  ASSERT_TRUE(h.engine.LoadSceneNow("Layouts")) << testing::PrintToString(h.log.Lines());
+  const auto* user = Find("user")->GetComponent<LdLayoutUser>();
+  ASSERT_TRUE(user->box);
+  EXPECT_EQ(user->box.Get(), Find("knob")->GetComponent<platform::RectLayout>());
+  EXPECT_EQ(user->box->sizeDelta, platform::Vec2(40, 40));
+
+  data.Scene("NoLayout", R"({"objects": [
+    {"id": "user", "components": [{"type": "LdLayoutUser", "fields": {"box": {"ref": "plain"}}}]},
+    {"id": "plain"}
+  ]})");
+  EXPECT_EQ(Errors(loader, "NoLayout"),
+            std::vector<std::string>{
+                "scenes/NoLayout.json: object user: field LdLayoutUser.box: object \"plain\" has "
+                "no RectLayout"});
+}
+
+TEST_F(LoaderFixture, HasTemplateSaysWhetherAPlainNamedTemplateFileIsThere) {
+  data.Template("Panel", R"({"objects": [{"id": "panel"}]})");
+  EXPECT_TRUE(loader.HasTemplate("Panel"));
+  EXPECT_FALSE(loader.HasTemplate("panel"));
+  EXPECT_FALSE(loader.HasTemplate("Missing"));
+  EXPECT_FALSE(loader.HasTemplate("../templates/Panel"));
+  EXPECT_TRUE(h.log.Entries().empty());
 }
 
 TEST_F(LoaderFixture, ARepeatedKeyIsAnErrorAndKeyOrderDoesNotChangeTheReport) {

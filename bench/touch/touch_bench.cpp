@@ -1,0 +1,169 @@
+// The touch panel's controls in the house level with five fingers down: one dragging on the
+// movement stick, one on the look-and-fire stick, three moving over free screen. One
+// iteration is one frame's share of the touch layer: the input update that applies the
+// fingers and last frame's sends, then every touch control's per-frame step and send.
+// Heap allocations per frame are reported as "allocs/frame" (counted by the replaced global
+// operator new below).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/save_store.h"
+#include "game/runner.h"
+#include "game/runner_services.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input_system.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/scene/scene_loader.h"
+#include "touch/ad_joystick.h"
+#include "touch/touch_rotate.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+// The house level as `duckhouse play` runs it, with its touch panel placed.
+struct TouchHouse {
+  duckhouse::PlayOptions options;
+  std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::OpenInMemory();
+  platform::SceneLoader loader{options.data};
+  std::unique_ptr<platform::Engine> engine = std::make_unique<platform::Engine>();
+  std::vector<std::unique_ptr<duckhouse::RunnerService>> services;
+  platform::InputSystem* input = nullptr;
+  std::vector<platform::Component*> controls;  // sticks, then drag-look
+  int frame = 0;
+
+  TouchHouse() {
+    SaveStore::SetStore(store.get());
+    engine->SetService<platform::PreferenceStore>(store.get());
+    engine->SetSceneSource(&loader);
+    duckhouse::RunSetup setup{*engine, options, *store};
+    for (const duckhouse::RunnerServiceFactory* factory : duckhouse::RunnerServices::All()) {
+      if (!factory->create) continue;
+      if (auto service = factory->create(setup)) services.push_back(std::move(service));
+    }
+    engine->RunStartupHooks();
+    if (!engine->LoadSceneNow("Level_1_House")) return;
+    engine->Tick(options.frameTime);
+    input = engine->Service<platform::InputSystem>();
+    for (AdJoystick* stick : engine->FindComponents<AdJoystick>())
+      controls.push_back(stick);
+    for (TouchRotate* rotate : engine->FindComponents<TouchRotate>())
+      controls.push_back(rotate);
+    // Five fingers down: movement stick, look stick, three on free screen.
+    const platform::Vec2 down[] = {{250, 250}, {1670, 250}, {700, 600}, {960, 700}, {1200, 500}};
+    for (int f = 0; f < 5; ++f)
+      input->QueueTouch(f, platform::TouchPhase::Began, down[f]);
+    engine->Tick(options.frameTime);
+  }
+  ~TouchHouse() {
+    engine->Quit();
+    while (!services.empty())
+      services.pop_back();
+    engine.reset();
+    SaveStore::SetStore(nullptr);
+  }
+
+  // Every finger moves a little, back and forth.
+  void MoveFingers() {
+    const float step = (++frame % 2 == 0) ? 4.0f : -4.0f;
+    const platform::Vec2 at[] = {{250, 330}, {1700, 260}, {700, 600}, {960, 700}, {1200, 500}};
+    for (int f = 0; f < 5; ++f)
+      input->QueueTouch(f, platform::TouchPhase::Moved, at[f] + platform::Vec2(step, step));
+  }
+};
+
+void BM_TouchPanelFrameFiveFingers(benchmark::State& state) {
+  TouchHouse house;
+  if (house.controls.size() != 3 || !house.input) {
+    state.SkipWithError("the level's touch panel was not placed");
+    return;
+  }
+  // Warm up: buffers reach their size.
+  for (int i = 0; i < 10; ++i) {
+    house.MoveFingers();
+    house.input->InputUpdate();
+    for (platform::Component* c : house.controls) {
+      c->Update();
+      c->LateUpdate();
+    }
+  }
+  const long before = allocations.load();
+  for (auto _ : state) {
+    house.MoveFingers();
+    house.input->InputUpdate();
+    for (platform::Component* c : house.controls) {
+      c->Update();
+      c->LateUpdate();
+    }
+  }
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_TouchPanelFrameFiveFingers)->Unit(benchmark::kMicrosecond);
+
+// Whole frames of the level (UI pointers, physics and all) with the five fingers moving,
+// against the same frames with no finger down: what the touches cost a frame in all.
+void BM_HouseFrame(benchmark::State& state) {
+  TouchHouse house;
+  if (!house.input) {
+    state.SkipWithError("Level_1_House did not load");
+    return;
+  }
+  const bool fingers = state.range(0) != 0;
+  if (!fingers) {
+    for (int f = 0; f < 5; ++f)
+      house.input->QueueTouch(f, platform::TouchPhase::Ended, platform::Vec2(0));
+    house.engine->Tick(house.options.frameTime);
+  }
+  for (int i = 0; i < 10; ++i) {
+    if (fingers) house.MoveFingers();
+    house.engine->Tick(house.options.frameTime);
+  }
+  const long before = allocations.load();
+  for (auto _ : state) {
+    if (fingers) house.MoveFingers();
+    house.engine->Tick(house.options.frameTime);
+  }
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_HouseFrame)->ArgName("fingers")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same input update without the controls, to tell their share apart.
+void BM_InputUpdateFiveFingers(benchmark::State& state) {
+  TouchHouse house;
+  if (!house.input) {
+    state.SkipWithError("Level_1_House did not load");
+    return;
+  }
+  for (auto _ : state) {
+    house.MoveFingers();
+    house.input->InputUpdate();
+  }
+}
+BENCHMARK(BM_InputUpdateFiveFingers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
