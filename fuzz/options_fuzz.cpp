@@ -1,6 +1,7 @@
-// Option values of `duckhouse play` as the command line reads them: --frames, --screen and
-// --local-time. The first byte picks the reader, the rest is the value. Each reader either
-// gives a value in its range that reads back the same, or nothing (and --frames says why).
+// Option values of `duckhouse play` as the command line reads them: --frames, --screen,
+// --local-time and --screenshot. The first byte picks the reader, the rest is the value. Each
+// reader either gives a value in its range that reads back the same, or nothing with a
+// reason where the reader gives one.
 
 #include <string>
 
@@ -11,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view value = fuzz::Text(data + 1, size - 1);
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: {
       std::string why;
       const auto frames = duckhouse::ParseFrameCount(value, why);
@@ -27,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto [w, h] = *screen;
       if (w < 1 || h < 1 || w > duckhouse::kMaxScreenSide || h > duckhouse::kMaxScreenSide)
         __builtin_trap();
+      break;
+    }
+    case 3: {
+      duckhouse::ScreenshotRequest shot;
+      const std::string why = duckhouse::ParseScreenshotSpec(std::string(value), shot);
+      if (!why.empty()) break;
+      if (shot.frame < 1 || shot.frame > duckhouse::kMaxFrames) __builtin_trap();
+      if (shot.file.extension() != ".png" || shot.file.filename().empty()) __builtin_trap();
       break;
     }
     default: {

@@ -13,7 +13,9 @@
 //
 // Quit() quits the engine: every component of every loaded scene is disabled and destroyed,
 // so what the game saves on quit is saved. End() (also the destructor, on the way out of an
-// exception too) quits, then drops the services newest first, then the engine.
+// exception too) quits, then drops the services newest first, then the engine. A factory
+// that refuses the run (RunRefused) leaves the constructor with everything made so far
+// ended.
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +44,10 @@ class GameSession {
   GameSession& operator=(const GameSession&) = delete;
 
   [[nodiscard]] platform::Engine& GetEngine() { return *engine_; }
+  // The runner services, in the order they were made.
+  [[nodiscard]] const std::vector<std::unique_ptr<RunnerService>>& Services() const {
+    return services_;
+  }
 
   // Loads `scene` in place of every loaded scene, at once. False when the source cannot
   // build it (the log says why).

@@ -1,16 +1,18 @@
 // The `duckhouse` executable: the command line and the verbs behind it.
 //
-//   duckhouse [play] [--headless] [--script FILE] [--frames N] [--frame-time S] [--prefs PATH]
-//                    [--data DIR] [--report FILE] [--log FILE] [--quiet] [--screen W,H]
-//                    [--local-time "YYYY-MM-DD HH:MM:SS"]
+//   duckhouse [play] [--headless | --window] [--script FILE] [--frames N] [--frame-time S]
+//                    [--prefs PATH] [--data DIR] [--report FILE] [--log FILE] [--quiet]
+//                    [--screen W,H] [--local-time "YYYY-MM-DD HH:MM:SS"]
+//                    [--screenshot FRAME:FILE.png]...
+//                    [--display MODES] [--screen-mode N] [--audio-out FILE.wav]
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
 //                   [--prefs PATH]          (a KEY starting with '-' goes after `--`)
 //
 // No verb means play. Exit status: 0 done; 1 the run ended but something failed (a failed
-// step, values that could not be saved, an internal failure); 2 bad arguments, script or
-// data; 130 / 143 after a clean stop on Ctrl-C / SIGTERM. The command line library is used
-// here only: it is slow to compile.
+// step, values that could not be saved, a screenshot not written, an internal failure); 2 bad
+// arguments, script or data; 3 no window or GL context; 130 / 143 after a clean stop on
+// Ctrl-C / SIGTERM. The command line library is used here only: it is slow to compile.
 
 #include <cstdint>
 #include <cstring>
@@ -58,7 +60,17 @@ int Main(int argc, char** argv) {
   std::string script, prefs, data, report, log;
   std::string frames;
   CLI::App* playCmd = app.add_subcommand("play", "Boot, load the menu and play (the default)");
-  playCmd->add_flag("--headless", play.headless, "Run without a window (the only mode so far)");
+  bool headless = false, window = false;
+  auto* headlessFlag =
+      playCmd->add_flag("--headless", headless, "Run without a window (the default)");
+  auto* windowFlag = playCmd->add_flag("--window", window, "Play in a window: mouse and keyboard");
+  headlessFlag->excludes(windowFlag);
+  std::vector<std::string> screenshots;
+  playCmd
+      ->add_option("--screenshot", screenshots,
+                   "Write a PNG of the screen once FRAME frames have run (repeatable)")
+      ->type_name("FRAME:FILE.png")
+      ->allow_extra_args(false);
   playCmd->add_option("--script", script, "Input script: JSON Lines, one step a line");
   playCmd->add_option("--frames", frames,
                       "Frames to run (default: until the script ends, or 600 without one)");
@@ -73,6 +85,14 @@ int Main(int argc, char** argv) {
   playCmd->add_option("--local-time", localTime,
                       "Start the local wall clock at \"YYYY-MM-DD HH:MM:SS\", then advance it "
                       "with game time (default: the device's clock)");
+  std::string display, audioOut;
+  std::int64_t screenMode = -1;
+  playCmd->add_option("--display", display,
+                      "Staged display modes WxH@HZ, comma-separated; '*' marks the current one");
+  playCmd->add_option("--screen-mode", screenMode,
+                      "Staged screen mode: 0 exclusive full screen, 1 full-screen window, "
+                      "2 maximized window, 3 windowed (default)");
+  playCmd->add_option("--audio-out", audioOut, "Write the run's mixed sound to this WAVE file");
 
   std::string checkData;
   CLI::App* checkCmd = app.add_subcommand(
@@ -131,6 +151,15 @@ int Main(int argc, char** argv) {
     if (!data.empty()) play.data = data;
     if (!report.empty()) play.report = report;
     if (!log.empty()) play.log = log;
+    play.headless = !window;
+    for (const std::string& spec : screenshots) {
+      duckhouse::ScreenshotRequest shot;
+      if (std::string why = duckhouse::ParseScreenshotSpec(spec, shot); !why.empty()) {
+        std::cerr << "duckhouse: " << why << '\n';
+        return duckhouse::kExitBadInput;
+      }
+      play.screenshots.push_back(shot);
+    }
     if (playCmd->count("--screen") > 0) {
       const auto size = duckhouse::ParseScreenSize(screen);
       if (!size) {
@@ -150,6 +179,9 @@ int Main(int argc, char** argv) {
         return duckhouse::kExitBadInput;
       }
     }
+    if (playCmd->count("--display") > 0) play.display = display;
+    if (playCmd->count("--screen-mode") > 0) play.screenMode = screenMode;
+    if (playCmd->count("--audio-out") > 0) play.audioOut = audioOut;
     duckhouse::InstallStopSignals();
     return duckhouse::RunPlay(play, std::cout, std::cerr);
   }

@@ -11,8 +11,11 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -40,6 +43,11 @@ namespace fs = std::filesystem;
 
 std::map<std::string, RunnerServiceFactory, std::less<>>& ServiceTable() {
   static std::map<std::string, RunnerServiceFactory, std::less<>> table;
+  return table;
+}
+
+std::vector<RunnerOptionCheck>& OptionCheckTable() {
+  static std::vector<RunnerOptionCheck> table;
   return table;
 }
 
@@ -167,10 +175,26 @@ class Run {
            << '\n';
       return kExitBadInput;
     }
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+      const fs::path folder =
+          shot.file.parent_path().empty() ? fs::path(".") : shot.file.parent_path();
+      if (fs::is_directory(shot.file, ec) || !fs::is_directory(folder, ec) ||
+          ::access(folder.c_str(), W_OK) != 0) {
+        err_ << "duckhouse: --screenshot cannot write " << shot.file.string()
+             << " (its folder is missing or not writable)\n";
+        return kExitBadInput;
+      }
+    }
     if (options_.prefs && fs::is_directory(*options_.prefs, ec)) {
       err_ << "duckhouse: --prefs names a folder, not a store file: " << options_.prefs->string()
            << '\n';
       return kExitBadInput;
+    }
+    for (const RunnerOptionCheck& check : RunnerServices::OptionChecks()) {
+      if (const std::string why = check(options_); !why.empty()) {
+        err_ << "duckhouse: " << why << '\n';
+        return kExitBadInput;
+      }
     }
     if (auto problem = platform::PreferenceStore::PathProblem(StorePath())) {
       err_ << "duckhouse: --prefs: " << *problem << '\n';
@@ -303,21 +327,46 @@ class Run {
     const fs::path prefsPath = StorePath();
     std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::Open(prefsPath);
 
-    GameSession session(options_, *store, loader);
-    platform::Engine& engine = session.GetEngine();
-    if (!session.LoadScene("Menu")) {
-      session.End();
+    std::unique_ptr<GameSession> session;
+    try {
+      session = std::make_unique<GameSession>(options_, *store, loader);
+    } catch (const RunRefused& refused) {
+      err_ << "duckhouse: " << refused.what() << '\n';
+      return refused.Status();
+    }
+    platform::Engine& engine = session->GetEngine();
+    bool untilEnded = false;
+    for (const auto& service : session->Services())
+      untilEnded = untilEnded || service->RunsUntilEnded();
+    if (!session->LoadScene("Menu")) {
+      session->End();
       err_ << "duckhouse: the scene \"Menu\" could not be loaded from " << options_.data.string()
            << " (the log says why)\n";
       return kExitBadInput;
     }
 
-    const std::uint64_t limit = FrameLimit(options_, options_.script ? &script_ : nullptr);
+    const std::uint64_t limit = untilEnded && !options_.frames && !options_.script
+                                    ? kMaxStepFrame
+                                    : FrameLimit(options_, options_.script ? &script_ : nullptr);
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+      if (shot.frame > limit) {
+        session->End();
+        err_ << fmt::format(
+            "duckhouse: --screenshot at frame {} is past the last frame of the run ({}); nothing "
+            "was run\n",
+            shot.frame, limit);
+        return kExitBadInput;
+      }
+    }
     std::uint64_t framesRun = 0;
     std::size_t next = 0;
     bool quit = false;
     const auto& steps = script_.steps;
     for (;;) {
+      for (const auto& service : session->Services()) {
+        if (!service->BetweenFrames()) quit = true;
+      }
+      if (quit) break;
       while (next < steps.size() && steps[next].frame <= framesRun &&
              (framesRun < limit || steps[next].action == "quit")) {
         const ScriptStep& step = steps[next++];
@@ -337,7 +386,7 @@ class Run {
                                            signal == SIGINT ? "Ctrl-C" : "SIGTERM", framesRun));
         break;
       }
-      session.RunFrames(1);
+      session->RunFrames(1);
       ++framesRun;
     }
     if (const std::size_t left = steps.size() - next; left > 0 && !quit && !stopSignal_) {
@@ -352,14 +401,23 @@ class Run {
     const std::vector<StepFailure>* failed = options_.script ? &failed_ : nullptr;
     report.Gather(ReportPhase::Live,
                   ReportContext{engine, store.get(), frames, seconds, counter.Counts(), failed});
-    session.Quit();
+    session->Quit();
     // The game flushes on each save; this also keeps what was written straight to the store.
     store->Flush();
     report.Gather(ReportPhase::AfterQuit,
                   ReportContext{engine, store.get(), frames, seconds, counter.Counts(), failed});
-    session.End();
+    // Services say what they owed the run (screenshots) while they are still there.
+    bool servicesDone = true;
+    for (const auto& service : session->Services()) {
+      std::string why;
+      if (!service->Finish(why)) {
+        err_ << "duckhouse: " << why << '\n';
+        servicesDone = false;
+      }
+    }
+    session->End();
 
-    int status = kExitOk;
+    int status = servicesDone ? kExitOk : kExitFailed;
     const nlohmann::ordered_json result = report.Finish();
     if (options_.report) {
       std::string why;
@@ -441,6 +499,23 @@ std::optional<std::uint64_t> ParseFrameCount(std::string_view text, std::string&
   return n;
 }
 
+std::string ParseScreenshotSpec(const std::string& spec, ScreenshotRequest& out) {
+  const std::size_t colon = spec.find(':');
+  if (colon == std::string::npos)
+    return fmt::format("--screenshot \"{}\" is not FRAME:FILE.png", spec);
+  std::string why;
+  const std::optional<std::uint64_t> frame =
+      ParseFrameCount(std::string_view(spec).substr(0, colon), why);
+  if (!frame || *frame == 0)
+    return fmt::format("--screenshot \"{}\": FRAME must be a whole number from 1", spec);
+  const fs::path file = spec.substr(colon + 1);
+  if (file.empty() || file.filename().empty() || file.extension() != ".png")
+    return fmt::format("--screenshot \"{}\": FILE must name a .png file", spec);
+  out.frame = *frame;
+  out.file = file;
+  return {};
+}
+
 fs::path DefaultDataDir() {
   return fs::path(DH_DATA_DIR);
 }
@@ -477,6 +552,15 @@ std::vector<const RunnerServiceFactory*> RunnerServices::All() {
   std::stable_sort(all.begin(), all.end(),
                    [](const auto* a, const auto* b) { return a->order < b->order; });
   return all;
+}
+
+bool RunnerServices::AddOptionCheck(RunnerOptionCheck check) {
+  OptionCheckTable().push_back(std::move(check));
+  return true;
+}
+
+const std::vector<RunnerOptionCheck>& RunnerServices::OptionChecks() {
+  return OptionCheckTable();
 }
 
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
