@@ -15,8 +15,8 @@
 // Members appear in order of `order`: scene 100, frame 200, time 300, inputState 400,
 // log 500, script 550 (with a script: {"failed": [{"line": n, "message": "..."}]}),
 // prefs 600, prefsWritable 650 (false when a change did not reach the store file); later sections
-// take ducks 700, chronometer 800, player 900, achievements 1000, and others after. A section whose
-// writer returns nothing is left out.
+// take ducks 700, chronometer 800, player 900, achievements 1000, particles 1100, barks 1300,
+// password 1310, and others after. A section whose writer returns nothing is left out.
 //
 // A platform or gameplay part adds its section from its own file in game/:
 //

@@ -4,16 +4,18 @@
 //   {"t": 4, "call": {"component": "S_Chronometer", "object": "Chronometer",
 //                     "method": "SaveTime"}}
 //   {"t": 4, "call": {"component": "S_BarksCallerMuseum", "method": "StartBark", "arg": 2}}
+//   {"t": 4, "call": {"component": "S_BarkManager", "method": "DisplayLevelSelectMessages",
+//                     "args": [2, 1.5, 3]}}
 //
 // When the script is read, the type must be a registered component type with a method of that
-// name taking no argument, or one argument that "arg" converts to. When the step applies, the
-// target is the first component of that type (or a type derived from it) on an object active
-// in the hierarchy, in creation order, restricted to objects named "object" when given. No
-// target, or a failing call, is logged as an error and the run goes on.
+// name taking no argument, one argument that "arg" converts to, or as many as "args" lists. When
+// the step applies, the target is the first component of that type (or a type derived from it) on
+// an object active in the hierarchy, in creation order, restricted to objects named "object" when
+// given. No target, or a failing call, is logged as an error and the run goes on.
 
-#include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -60,9 +62,21 @@ std::string Resolve(const json& call, CallTarget& target) {
     std::string why;
     if (params.front() && !params.front()->Check(ArgumentValue(call["arg"]), why))
       return fmt::format("\"arg\" does not suit {}.{}: {}", typeName, methodName, why);
+  } else if (call.contains("args")) {
+    const json& args = call["args"];
+    if (params.size() != args.size())
+      return fmt::format("{}.{} takes {} arguments, \"args\" gives {}", typeName, methodName,
+                         params.size(), args.size());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      std::string why;
+      if (params[i] && !params[i]->Check(ArgumentValue(args[i]), why))
+        return fmt::format("\"args\"[{}] does not suit {}.{}: {}", i, typeName, methodName, why);
+    }
   } else if (!params.empty()) {
-    return fmt::format("{}.{} takes {} argument{}: give \"arg\"", typeName, methodName,
-                       params.size(), params.size() == 1 ? "" : "s");
+    return params.size() == 1
+               ? fmt::format("{}.{} takes 1 argument: give \"arg\"", typeName, methodName)
+               : fmt::format("{}.{} takes {} arguments: give \"args\"", typeName, methodName,
+                             params.size());
   }
   target = {type, method};
   return {};
@@ -98,12 +112,13 @@ void Apply(const json& step, StepContext& context) {
                              target.method->Name()));
     return;
   }
-  std::array<platform::Value, 1> args;
-  std::span<const platform::Value> passed;
-  if (call.contains("arg")) {
-    args[0] = ArgumentValue(call["arg"]);
-    passed = std::span<const platform::Value>(args.data(), 1);
+  std::vector<platform::Value> args;
+  if (call.contains("arg")) args.push_back(ArgumentValue(call["arg"]));
+  if (call.contains("args")) {
+    for (const json& arg : call["args"])
+      args.push_back(ArgumentValue(arg));
   }
+  const std::span<const platform::Value> passed(args);
   platform::Value result;
   std::string why;
   if (!target.method->Invoke(platform::Instance::Of(static_cast<platform::Trackable*>(found)),

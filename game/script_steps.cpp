@@ -195,7 +195,8 @@ std::string Quit(const json& step, const StepCheck& /*check*/) {
 
 std::string CallShape(const json& step, const StepCheck& /*check*/) {
   const json& c = step["call"];
-  if (std::string e = CheckMembers(c, "\"call\"", {"component", "method"}, {"object", "arg"});
+  if (std::string e =
+          CheckMembers(c, "\"call\"", {"component", "method"}, {"object", "arg", "args"});
       !e.empty())
     return e;
   if (std::string e = NeedText(c["component"], "component"); !e.empty()) return e;
@@ -204,9 +205,18 @@ std::string CallShape(const json& step, const StepCheck& /*check*/) {
     if (std::string e = NeedText(c["object"], "object"); !e.empty()) return e;
   }
   if (c.contains("arg")) {
+    if (c.contains("args")) return "give \"arg\" or \"args\", not both";
     const json& arg = c["arg"];
     if (!arg.is_boolean() && !arg.is_number() && !arg.is_string())
       return "\"arg\" must be true, false, a number or a text";
+  }
+  if (c.contains("args")) {
+    const json& args = c["args"];
+    if (!args.is_array()) return "\"args\" must be a list";
+    for (const json& arg : args) {
+      if (!arg.is_boolean() && !arg.is_number() && !arg.is_string())
+        return "each of \"args\" must be true, false, a number or a text";
+    }
   }
   return {};
 }

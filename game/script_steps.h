@@ -41,8 +41,9 @@ std::string Load(const nlohmann::json& step, const StepCheck& check);
 // {"quit": true}
 std::string Quit(const nlohmann::json& step, const StepCheck& check);
 // {"call": {"component": "<Type>", "method": "<Name>", optional "object": "<name>",
-// optional "arg": bool | number | text}}. Checks the shape only; the call handler also
-// checks the type and method against the type registry.
+// optional "arg": bool | number | text, or "args": a list of them for a method taking several}}.
+// Checks the shape only; the call handler also checks the type and method against the type
+// registry.
 std::string CallShape(const nlohmann::json& step, const StepCheck& check);
 
 // Helpers for checks written elsewhere.

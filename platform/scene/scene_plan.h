@@ -97,6 +97,12 @@ std::shared_ptr<const FilePlan> CheckFile(std::string name, std::string file, st
                                           bool isTemplate, TemplateProvider& templates,
                                           std::vector<std::string>& errors);
 
+// The attribute marking a field or property that scene data must give as a list of at least
+// one element: DH_ATTRIBUTE(S_ButtonPasswordManager, cheatCodeSequence, NotEmptyAttribute).
+inline constexpr std::string_view kNotEmptyAttribute = "NotEmptyAttribute";
+// One error line per component of `plan` that leaves such a field out or gives it empty.
+void CheckNotEmptyFields(const FilePlan& plan, std::vector<std::string>& errors);
+
 // Builds `plan` into `scene` under `parent` (null: roots of the scene); returns the first
 // root built.
 Object* Build(const FilePlan& plan, Scene& scene, Object* parent);

@@ -1139,6 +1139,8 @@ std::shared_ptr<const FilePlan> CheckFile(std::string name, std::string file, st
   }
   const std::size_t before = errors.size();
   FileChecker(*plan, templates, errors).Run(tree);
+  // Only on an otherwise sound file: a field that failed to convert is not in the plan.
+  if (errors.size() == before) CheckNotEmptyFields(*plan, errors);
   if (errors.size() != before) return nullptr;
   return plan;
 }

@@ -37,6 +37,10 @@ class RunnerTestProbe final : public platform::Component {
     Store().SetInt(key + ".bumps", bumps);
   }
   void Shout(std::string text) { platform::Log::Warning(key + " shouts " + text); }
+  void Repeat(std::string text, int times, bool loud) {
+    for (int i = 0; i < times; ++i)
+      platform::Log::Warning(key + (loud ? " yells " : " says ") + text);
+  }
   // Process-wide, like the game's static state switches.
   static void Tally(int by) { tallies += by; }
   static inline int tallies = 0;
@@ -50,7 +54,7 @@ class RunnerTestProbe final : public platform::Component {
   std::int32_t Frame() const { return static_cast<std::int32_t>(GetEngine().GetTime().frameCount); }
 };
 
-DH_COMPONENT(RunnerTestProbe, platform::Component, key, Ping, Bump, Shout, Tally)
+DH_COMPONENT(RunnerTestProbe, platform::Component, key, Ping, Bump, Shout, Repeat, Tally)
 
 namespace {
 
@@ -316,6 +320,37 @@ TEST_F(RunnerTest, StaticMethodsAreCalledWhereAComponentOfTheirTypeIsActive) {
   EXPECT_THAT(err_.str(), HasSubstr(":1: \"call\" step: RunnerTestProbe.Tally takes 1 argument: "
                                     "give \"arg\""));
   EXPECT_EQ(RunnerTestProbe::tallies, 2);
+}
+
+TEST_F(RunnerTest, ACallGivesAMethodOfSeveralParametersItsArgsInOrder) {
+  options_.frames = 1;
+  Script(
+      "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Repeat\", "
+      "\"args\": [\"woof\", 2, true]}}\n");
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  EXPECT_THAT(ReadFile(dir_ / "log.txt"),
+              HasSubstr("warning: menu yells woof\nwarning: menu yells woof\n"));
+
+  const std::string head =
+      "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": ";
+  Script(head + "\"Repeat\", \"args\": [\"woof\", 2]}}\n" +              //
+         head + "\"Repeat\", \"args\": [\"woof\", \"two\", true]}}\n" +  //
+         head + "\"Repeat\", \"arg\": \"woof\"}}\n" +                    //
+         head + "\"Repeat\"}}\n" +                                       //
+         head + "\"Bump\", \"arg\": 1, \"args\": [1]}}\n" +              //
+         head + "\"Bump\", \"args\": 1}}\n");
+  EXPECT_EQ(Run(), duckhouse::kExitBadInput);
+  const std::string at = (dir_ / "script.jsonl").string();
+  for (const std::string& line : {
+           at + ":1: \"call\" step: RunnerTestProbe.Repeat takes 3 arguments, \"args\" gives 2",
+           at + ":2: \"call\" step: \"args\"[1] does not suit RunnerTestProbe.Repeat: ",
+           at + ":3: \"call\" step: RunnerTestProbe.Repeat takes 3 arguments, not one",
+           at + ":4: \"call\" step: RunnerTestProbe.Repeat takes 3 arguments: give \"args\"",
+           at + ":5: \"call\" step: give \"arg\" or \"args\", not both",
+           at + ":6: \"call\" step: \"args\" must be a list",
+       }) {
+    EXPECT_THAT(err_.str(), HasSubstr(line));
+  }
 }
 
 TEST_F(RunnerTest, TheLogFileKeepsLineBreaksAndTheConsoleFollowsQuiet) {

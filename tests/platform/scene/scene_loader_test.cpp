@@ -8,8 +8,8 @@
 #include "platform/engine/level_event.h"
 #include "platform/engine/log.h"
 #include "platform/reflect/registration.h"
-#include "platform/ui/rect_layout.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/ui/rect_layout.h"
 #include "tests/platform/scene/scene_fixture.h"
 #include "tests/support/harness.h"
 
@@ -82,6 +82,16 @@ DH_COMPONENT(LdProbe, platform::Component, flag, count, speed, label, hue, size,
 DH_COMPONENT(LdPlain, platform::Component, n)
 DH_TYPE(LdLink, to, weight)
 DH_COMPONENT(LdLinks, platform::Component, chain, named, links, OnPing)
+
+// A list that the data must fill, marked on the base and inherited by the derived type.
+class LdSequence : public platform::Component {
+ public:
+  platform::Array<LdHue> order;
+};
+class LdLongSequence : public LdSequence {};
+DH_COMPONENT(LdSequence, platform::Component, order)
+DH_COMPONENT(LdLongSequence, LdSequence)
+DH_ATTRIBUTE(LdSequence, order, NotEmptyAttribute)
 
 namespace {
 
@@ -654,6 +664,46 @@ TEST_F(LoaderFixture, ASceneWithErrorsDoesNotLoadAndTheLoadedSceneStays) {
   EXPECT_FALSE(h.engine.LoadSceneNow("../scenes/Good"));
   EXPECT_TRUE(h.log.Contains("scene name \"../scenes/Good\" is not a plain file name"));
   EXPECT_EQ(h.engine.ActiveScene()->Name(), "Good");
+}
+
+TEST_F(LoaderFixture, AListMarkedNotEmptyMustBeGivenWithAnElement) {
+  struct Case {
+    const char* what;
+    const char* component;
+    const char* fields;  // null: no "fields" at all
+    std::vector<std::string> lines;
+  };
+  const std::string f = "scenes/Seq.json: object s: field ";
+  const Case cases[] = {
+      {"one colour", "LdSequence", R"({"order": ["Red"]})", {}},
+      {"left out",
+       "LdSequence",
+       nullptr,
+       {f + "LdSequence.order: must be given, with at least one element"}},
+      {"empty",
+       "LdSequence",
+       R"({"order": []})",
+       {f + "LdSequence.order: needs at least one element, got an empty list"}},
+      {"inherited",
+       "LdLongSequence",
+       R"({"order": []})",
+       {f + "LdLongSequence.order: needs at least one element, got an empty list"}},
+      // Reported once, by the conversion, not again as missing.
+      {"bad element",
+       "LdSequence",
+       R"({"order": ["Purple"]})",
+       {f + "LdSequence.order[0]: unknown LdHue name \"Purple\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string component = std::string(R"({"type": ")") + c.component + "\"";
+    if (c.fields) component += std::string(R"(, "fields": )") + c.fields;
+    data.Scene("Seq",
+               std::string(R"({"objects": [{"id": "s", "components": [)") + component + "}]}]}");
+    loader.ClearCache();
+    EXPECT_EQ(Errors(loader, "Seq"), c.lines);
+    EXPECT_EQ(h.engine.LoadSceneNow("Seq"), c.lines.empty());
+  }
 }
 
 TEST_F(LoaderFixture, PreparedFilesAreKeptUntilTheCacheIsCleared) {
