@@ -54,6 +54,16 @@ void CheckNumber(const nlohmann::json& json) {
                       json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
     }
     if (!fits) throw std::out_of_range(fmt::format("{} is out of range", json.dump()));
+  } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {
+    // A list of integers is held to the same rule element by element: the mapper would
+    // otherwise cast 1e118 to an int, which is undefined.
+    using Element = typename T::value_type;
+    if constexpr (std::is_integral_v<Element> && !std::is_same_v<Element, bool>) {
+      if (json.is_array()) {
+        for (const nlohmann::json& element : json)
+          CheckNumber<Element>(element);
+      }
+    }
   }
 }
 

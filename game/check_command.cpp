@@ -98,6 +98,12 @@ std::vector<std::string> MissingActionAssets(const std::filesystem::path& dataDi
   return errors;
 }
 
+std::vector<std::string> BrokenActionAssets(const std::filesystem::path& dataDir) {
+  std::vector<std::string> errors;
+  CheckInputAssets(dataDir, errors);
+  return errors;
+}
+
 int RunCheckCommand(const std::filesystem::path& dataDir, std::ostream& out) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dataDir, ec)) {

@@ -18,3 +18,7 @@ int RunCheckCommand(const std::filesystem::path& dataDir, std::ostream& out);
 // \"PlayerActions\", which is not in input/".
 std::vector<std::string> MissingActionAssets(const std::filesystem::path& dataDir,
                                              const std::vector<std::string>& scenes = {});
+
+// The action assets of `<dataDir>/input` that do not load as the game loads them, one line
+// each, labelled like check's lines: "input/<Name>.json: what is wrong".
+std::vector<std::string> BrokenActionAssets(const std::filesystem::path& dataDir);

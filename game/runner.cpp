@@ -19,8 +19,9 @@
 
 #include <fmt/format.h>
 
-#include "core/save_store.h"
 #include "game/check_command.h"
+#include "game/escape.h"
+#include "game/game_session.h"
 #include "game/report.h"
 #include "game/run_log.h"
 #include "game/runner_services.h"
@@ -49,15 +50,6 @@ std::vector<RunnerOptionCheck>& OptionCheckTable() {
   static std::vector<RunnerOptionCheck> table;
   return table;
 }
-
-// Binds the game's SaveStore to the run's store for as long as it lives.
-class SaveStoreBinding {
- public:
-  explicit SaveStoreBinding(platform::PreferenceStore* store) { SaveStore::SetStore(store); }
-  ~SaveStoreBinding() { SaveStore::SetStore(nullptr); }
-  SaveStoreBinding(const SaveStoreBinding&) = delete;
-  SaveStoreBinding& operator=(const SaveStoreBinding&) = delete;
-};
 
 // Writes `text` to `path` through a temporary file in the same folder, so that a reader
 // never sees half a report.
@@ -124,27 +116,6 @@ std::uint64_t FrameLimit(const PlayOptions& options, const Script* script) {
   const ScriptStep& last = script->steps.back();
   return last.action == "quit" ? last.frame : last.frame + 1;
 }
-
-// The engine and the services of one run, ended in the order services expect: the engine
-// quits (components disabled and destroyed), then the services go, newest first, then the
-// engine. Also on the way out of an exception.
-struct Session {
-  std::unique_ptr<platform::Engine> engine = std::make_unique<platform::Engine>();
-  std::vector<std::unique_ptr<RunnerService>> services;
-
-  Session() = default;
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-  ~Session() { End(); }
-
-  void End() {
-    if (!engine) return;
-    engine->Quit();
-    while (!services.empty())
-      services.pop_back();
-    engine.reset();
-  }
-};
 
 class Run {
  public:
@@ -315,15 +286,35 @@ class Run {
       status = kExitBadInput;
     }
     if (status != kExitOk) return status;
+    // What `check` calls an error refuses the run too: the authoring rules over each scene
+    // (one ID per S_ID, ...) and every action asset of the folder, not only a missing one.
+    for (const auto& [name, line] : scenes) {
+      const std::vector<std::string> errors = loader.CheckScene(name);
+      for (const std::string& e : errors)
+        err_ << EscapeControlCharacters(e) << '\n';
+      if (errors.empty()) continue;
+      err_ << "duckhouse: the scene \"" << name << "\" breaks the level's rules (see above)"
+           << "; nothing was run\n";
+      status = kExitBadInput;
+    }
+    if (status != kExitOk) return status;
     std::vector<std::string> names;
     for (const auto& scene : scenes)
       names.push_back(scene.first);
     const std::vector<std::string> missing = MissingActionAssets(options_.data, names);
     for (const std::string& line : missing)
-      err_ << line << '\n';
+      err_ << EscapeControlCharacters(line) << '\n';
     if (!missing.empty()) {
       err_ << "duckhouse: the data folder " << options_.data.string()
            << " lacks an action asset the scenes need; nothing was run\n";
+      return kExitBadInput;
+    }
+    const std::vector<std::string> broken = BrokenActionAssets(options_.data);
+    for (const std::string& line : broken)
+      err_ << EscapeControlCharacters(line) << '\n';
+    if (!broken.empty()) {
+      err_ << "duckhouse: the data folder " << options_.data.string()
+           << " holds an action asset that does not load; nothing was run\n";
       return kExitBadInput;
     }
     return kExitOk;
@@ -335,30 +326,20 @@ class Run {
 
     const fs::path prefsPath = StorePath();
     std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::Open(prefsPath);
-    SaveStoreBinding binding(store.get());
 
-    Session session;
-    platform::Engine& engine = *session.engine;
-    engine.SetService<platform::PreferenceStore>(store.get());
-    engine.SetSceneSource(&loader);
-    RunSetup setup{engine, options_, *store};
+    std::unique_ptr<GameSession> session;
     try {
-      for (const RunnerServiceFactory* factory : RunnerServices::All()) {
-        if (!factory->create) continue;
-        if (auto service = factory->create(setup)) session.services.push_back(std::move(service));
-      }
+      session = std::make_unique<GameSession>(options_, *store, loader);
     } catch (const RunRefused& refused) {
-      session.End();
       err_ << "duckhouse: " << refused.what() << '\n';
       return refused.Status();
     }
+    platform::Engine& engine = session->GetEngine();
     bool untilEnded = false;
-    for (const auto& service : session.services)
+    for (const auto& service : session->Services())
       untilEnded = untilEnded || service->RunsUntilEnded();
-
-    engine.RunStartupHooks();
-    if (!engine.LoadSceneNow("Menu")) {
-      session.End();
+    if (!session->LoadScene("Menu")) {
+      session->End();
       err_ << "duckhouse: the scene \"Menu\" could not be loaded from " << options_.data.string()
            << " (the log says why)\n";
       return kExitBadInput;
@@ -369,7 +350,7 @@ class Run {
                                     : FrameLimit(options_, options_.script ? &script_ : nullptr);
     for (const ScreenshotRequest& shot : options_.screenshots) {
       if (shot.frame > limit) {
-        session.End();
+        session->End();
         err_ << fmt::format(
             "duckhouse: --screenshot at frame {} is past the last frame of the run ({}); nothing "
             "was run\n",
@@ -382,7 +363,7 @@ class Run {
     bool quit = false;
     const auto& steps = script_.steps;
     for (;;) {
-      for (const auto& service : session.services) {
+      for (const auto& service : session->Services()) {
         if (!service->BetweenFrames()) quit = true;
       }
       if (quit) break;
@@ -405,7 +386,7 @@ class Run {
                                            signal == SIGINT ? "Ctrl-C" : "SIGTERM", framesRun));
         break;
       }
-      engine.Tick(options_.frameTime);
+      session->RunFrames(1);
       ++framesRun;
     }
     if (const std::size_t left = steps.size() - next; left > 0 && !quit && !stopSignal_) {
@@ -420,21 +401,21 @@ class Run {
     const std::vector<StepFailure>* failed = options_.script ? &failed_ : nullptr;
     report.Gather(ReportPhase::Live,
                   ReportContext{engine, store.get(), frames, seconds, counter.Counts(), failed});
-    engine.Quit();
+    session->Quit();
     // The game flushes on each save; this also keeps what was written straight to the store.
     store->Flush();
     report.Gather(ReportPhase::AfterQuit,
                   ReportContext{engine, store.get(), frames, seconds, counter.Counts(), failed});
     // Services say what they owed the run (screenshots) while they are still there.
     bool servicesDone = true;
-    for (const auto& service : session.services) {
+    for (const auto& service : session->Services()) {
       std::string why;
       if (!service->Finish(why)) {
         err_ << "duckhouse: " << why << '\n';
         servicesDone = false;
       }
     }
-    session.End();
+    session->End();
 
     int status = servicesDone ? kExitOk : kExitFailed;
     const nlohmann::ordered_json result = report.Finish();

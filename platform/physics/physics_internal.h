@@ -67,8 +67,9 @@ struct ColliderRecord {
   // own; for a compound child, the pose relative to its body's object.
   Vec3 placedPosition{0};
   Quat placedRotation{1, 0, 0, 0};
-  std::size_t index = 0;  // position in Impl::records
-  bool built = false;     // built at the first sync after it was added
+  std::size_t index = 0;          // position in Impl::records
+  bool built = false;             // built at the first sync after it was added
+  bool brokenPoseLogged = false;  // a non-finite pose was refused and said so
 };
 
 struct BodyRecord {
@@ -89,6 +90,7 @@ struct BodyRecord {
   bool useGravity = true, freezeRotation = false;
   Vec3 gravity{0};
   std::size_t index = 0;
+  bool brokenPoseLogged = false;
 };
 
 struct PhysicsWorld::Impl {

@@ -42,6 +42,17 @@ bool Finite(const Quat& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
+// A pose that is not finite never reaches Bullet (it would spread to everything the shape
+// touches); the first refusal for a record is logged, later ones are not.
+void LogBrokenPose(bool& logged, const Object& object) {
+  if (logged) return;
+  logged = true;
+  Log::Warning(fmt::format("Physics: \"{}\" has a position or rotation that is not a finite "
+                           "number; physics keeps its last sound pose",
+                           object.Name()),
+               &object);
+}
+
 // The world transform of a shape with `center` offset, for an object pose.
 btTransform PoseTransform(const Vec3& position, const Quat& rotation, const Vec3& scale,
                           const Vec3& center) {
@@ -214,6 +225,7 @@ void PhysicsWorld::Impl::Build(ColliderRecord& record) {
   record.placedRotation = object.Rotation();
   // A broken transform must not reach Bullet's tree: such a collider waits at the origin.
   if (!Finite(record.placedPosition) || !Finite(record.placedRotation)) {
+    LogBrokenPose(record.brokenPoseLogged, object);
     record.placedPosition = Vec3(0);
     record.placedRotation = Quat(1, 0, 0, 0);
   }
@@ -295,7 +307,10 @@ void PhysicsWorld::Impl::Place(ColliderRecord& record) {
   if (SameVec(position, record.placedPosition) && SameQuat(rotation, record.placedRotation)) {
     return;
   }
-  if (!Finite(position) || !Finite(rotation)) return;  // stays where it was
+  if (!Finite(position) || !Finite(rotation)) {  // stays where it was
+    LogBrokenPose(record.brokenPoseLogged, object);
+    return;
+  }
   record.placedPosition = position;
   record.placedRotation = rotation;
   if (record.standalone) {
@@ -390,8 +405,9 @@ void PhysicsWorld::Impl::SyncTransforms(bool full) {
       if (!rec->body) continue;
       const Vec3 p = rec->object->Position();
       const Quat q = rec->object->Rotation();
-      if ((!SameVec(p, rec->writtenPosition) || !SameQuat(q, rec->writtenRotation)) && Finite(p) &&
-          Finite(q)) {
+      const bool moved = !SameVec(p, rec->writtenPosition) || !SameQuat(q, rec->writtenRotation);
+      if (moved && !(Finite(p) && Finite(q))) LogBrokenPose(rec->brokenPoseLogged, *rec->object);
+      if (moved && Finite(p) && Finite(q)) {
         // Code moved the body's object: the body jumps there, keeping its velocity.
         rec->lastTransform = btTransform(ToBt(q), ToBt(p));
         rec->body->setWorldTransform(rec->lastTransform);

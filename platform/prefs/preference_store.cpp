@@ -451,8 +451,11 @@ bool PreferenceStore::Fail(const char* what) {
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   for (sqlite3_stmt* stmt : {begin_, commit_, upsert_, remove_})
     sqlite3_reset(stmt);
-  Log::Error(fmt::format("Preference store {}: flush failed ({}); {} changes stay pending",
-                         path_.string(), lastError_, pending_.size()));
+  if (!failing_) {
+    Log::Error(fmt::format("Preference store {}: flush failed ({}); {} changes stay pending",
+                           path_.string(), lastError_, pending_.size()));
+  }
+  failing_ = true;
   return false;
 }
 
@@ -495,6 +498,8 @@ bool PreferenceStore::Flush() {
   sqlite3_reset(commit_);
   pending_.clear();
   lastError_.clear();
+  if (failing_) Log::Info(fmt::format("Preference store {}: saved again", path_.string()));
+  failing_ = false;
   return true;
 }
 

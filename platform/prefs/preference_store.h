@@ -96,8 +96,10 @@ class PreferenceStore {
 
   // Commits all pending changes in one durable transaction. Returns true when everything
   // is stored (at once when nothing is pending). On failure nothing of this flush is
-  // stored, the changes stay pending for the next flush, an error is logged and
-  // LastError describes it.
+  // stored, the changes stay pending for the next flush and LastError describes it. The
+  // first failure of a streak is logged as an error; failures after it stay quiet (a disk
+  // that stays full would repeat the line at every save) until a flush succeeds, which logs
+  // that the store saves again.
   bool Flush();
   [[nodiscard]] bool HasPendingChanges() const { return !pending_.empty(); }
   [[nodiscard]] const std::string& LastError() const { return lastError_; }
@@ -143,6 +145,7 @@ class PreferenceStore {
   ValueMap values_;
   KeySet pending_;  // keys changed since the last successful flush
   std::string lastError_;
+  bool failing_ = false;   // the last flush failed and said so
   bool fallback_ = false;  // meant for a file, living in memory: flushed changes are lost
   bool dropped_ = false;   // a flush of a fallback store threw changes away
 };

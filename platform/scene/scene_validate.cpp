@@ -12,6 +12,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "platform/reflect/physical_limits.h"
 #include "platform/scene/scene_json.h"
 #include "platform/scene/scene_plan.h"
 #include "platform/ui/rect_layout.h"
@@ -198,6 +199,12 @@ class Converter {
     return false;
   }
 
+  // 3.5e38 would turn into infinity as a float.
+  static bool FitsFloat(double d) {
+    return std::isfinite(d) &&
+           std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+  }
+
   template <std::size_t N>
   static bool Floats(const JsonValue& j, std::array<float, N>& out, const char* const (&keys)[N],
                      std::size_t required, std::string& error, std::string_view what) {
@@ -212,6 +219,10 @@ class Converter {
       for (const JsonValue e : j.ArrayElements()) {
         if (!e.IsNumber()) {
           error = fmt::format("{} element {}: {}", what, i, Expected("a number", e));
+          return false;
+        }
+        if (!FitsFloat(e.Number())) {
+          error = fmt::format("{} element {}: {} does not fit a float", what, i, e.NumberText());
           return false;
         }
         out[i++] = static_cast<float>(e.Number());
@@ -230,6 +241,10 @@ class Converter {
         }
         if (!v.IsNumber()) {
           error = fmt::format("{}.{}: {}", what, k, Expected("a number", v));
+          return false;
+        }
+        if (!FitsFloat(v.Number())) {
+          error = fmt::format("{}.{}: {} does not fit a float", what, k, v.NumberText());
           return false;
         }
         out[i] = static_cast<float>(v.Number());
@@ -720,6 +735,10 @@ class FileChecker {
       ObjectError(id, why);
       return std::nullopt;
     }
+    if (auto problem = CoordinateProblem(v)) {
+      ObjectError(id, fmt::format("field {}: {}", key, *problem));
+      return std::nullopt;
+    }
     return *v.AsVec3();
   }
 
@@ -875,6 +894,10 @@ class FileChecker {
     std::string why;
     if (!c.Convert(value, *m->ValueType(), path, f.value, why)) {
       ObjectError(id, why);
+      return false;
+    }
+    if (auto problem = PhysicalValueProblem(*m, f.value)) {
+      ObjectError(id, fmt::format("field {}: {}", path.Text(), *problem));
       return false;
     }
     f.refCount = plan_.refs.size() - f.firstRef;

@@ -191,6 +191,18 @@ const SaveCase kCases[] = {
          w.ExpectOneLoadFailure("n");
        }
      }},
+    {"AListOfIntegersHoldsEachElementToTheSameRule",
+     [](SaveWorld& w) {
+       // 1e118 as an int would be undefined; 5.5 would silently become 5.
+       for (const char* text : {"[1, 1e118]", "[5.5]", "[4294967296]"}) {
+         w.log.Clear();
+         w.store->SetString("list", text);
+         EXPECT_EQ(SaveStore::Load<std::vector<int>>("list", {9}), std::vector<int>{9}) << text;
+         w.ExpectOneLoadFailure("list");
+       }
+       w.store->SetString("list", "[1, -2]");
+       EXPECT_EQ(SaveStore::Load<std::vector<int>>("list"), (std::vector<int>{1, -2}));
+     }},
     {"ValueOfAnotherKindGivesTheFallback",
      [](SaveWorld& w) {
        w.store->SetString("text", "1");

@@ -248,4 +248,56 @@ TEST_F(CommandLineTest, AMissingActionAssetIsACheckErrorAndRefusesPlay) {
   EXPECT_FALSE(fs::exists(DefaultStore())) << "the store was opened";
 }
 
+// `check` and `play` agree on a data folder: what check calls an error refuses the run
+// before the store is opened, and a folder check passes plays.
+TEST_F(CommandLineTest, PlayRefusesWhatCheckCallsAnError) {
+  const auto withId = [](const char* object, const char* id) {
+    return json{{"id", object},
+                {"name", object},
+                {"components", {{{"type", "S_ID"}, {"fields", {{"uniqueID", id}}}}}}};
+  };
+  const struct {
+    const char* name;
+    json menu;
+    const char* brokenAsset;  // text of input/Broken.json, or null
+    const char* line;         // a line both verbs print, or null when the folder is sound
+  } cases[] = {
+      {"distinct ids",
+       {{"objects", {withId("a", "duck1"), withId("b", "duck2")}}},
+       nullptr,
+       nullptr},
+      {"shared id",
+       {{"objects", {withId("a", "duck1"), withId("b", "duck1")}}},
+       nullptr,
+       "scenes/Menu.json: object b: field S_ID.uniqueID: bHas No or Same ID"},
+      {"broken action asset",
+       {{"objects", {withId("a", "duck1")}}},
+       "{not json",
+       "input/Broken.json: action asset is not valid JSON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    const fs::path data = DataWithMenu(home, c.menu);
+    if (c.brokenAsset) {
+      fs::create_directories(data / "input");
+      testing_support::WriteFile(data / "input" / "Broken.json", c.brokenAsset);
+    }
+    const fs::path store = home / "prefs.db";
+    const ProcessResult check = Run({"check", "--data", data.string()});
+    const ProcessResult play = Run(
+        {"play", "--quiet", "--frames", "3", "--data", data.string(), "--prefs", store.string()});
+    if (!c.line) {
+      EXPECT_EQ(check.exitCode, 0) << check.out;
+      EXPECT_EQ(play.exitCode, 0) << play.err;
+      continue;
+    }
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_THAT(check.out, HasSubstr(c.line));
+    EXPECT_EQ(play.exitCode, 2);
+    EXPECT_THAT(play.err, HasSubstr(c.line));
+    EXPECT_FALSE(fs::exists(store)) << "the store was opened";
+  }
+}
+
 }  // namespace

@@ -123,10 +123,28 @@ TEST(FaultInjection, DiskThatStaysFullKeepsValuesInMemoryAndSaysWhy) {
   EXPECT_FALSE(store->Flush());
   EXPECT_NE(store->LastError().find("full"), std::string::npos) << store->LastError();
   EXPECT_EQ(Contents(*store), kNew);
+  // A save every few seconds on a full disk says so once, not at every save.
+  const auto errors = [&] {
+    int n = 0;
+    for (const auto& entry : log.Entries())
+      n += entry.level == platform::LogLevel::Error;
+    return n;
+  };
+  EXPECT_EQ(errors(), 1);
+  layer.Disarm();
+  EXPECT_TRUE(store->Flush());
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Info,
+                           "Preference store " + dir.File().string() + ": saved again"));
+  EXPECT_EQ(Contents(*PreferenceStore::Open(dir.File())), kNew);
+  // A new streak of failures is news again.
+  store->SetInt("later", 1);
+  layer.Arm(FaultyFileLayer::Op::Write, 1, SQLITE_FULL, /*sticky=*/true);
+  EXPECT_FALSE(store->Flush());
+  EXPECT_EQ(errors(), 2);
   layer.Disarm();
   EXPECT_TRUE(store->Flush());
   store.reset();
-  EXPECT_EQ(Contents(*PreferenceStore::Open(dir.File())), kNew);
+  EXPECT_EQ(PreferenceStore::Open(dir.File())->GetInt("later", 0), 1);
 }
 
 }  // namespace
