@@ -73,7 +73,8 @@ TEST(APKManager, AnUnsupportedPlatformIsNamedInTheLog) {
 
 TEST(APKManager, ButtonsCallOnlyTheirPage) {
   PublishingHarness h;
-  StorePages pages(h, PublishPlatform::Hw, false);
+  // A platform that leaves all four shown.
+  StorePages pages(h, PublishPlatform::Google, false);
   for (platform::Button* button : pages.buttons)
     button->Press();
   EXPECT_EQ(pages.levelClicks, 0);
