@@ -1,16 +1,17 @@
 // The `duckhouse` executable: the command line and the verbs behind it.
 //
-//   duckhouse [play] [--headless] [--script FILE] [--frames N] [--frame-time S] [--prefs PATH]
-//                    [--data DIR] [--report FILE] [--log FILE] [--quiet] [--screen W,H]
-//                    [--local-time "YYYY-MM-DD HH:MM:SS"]
+//   duckhouse [play] [--headless | --window] [--script FILE] [--frames N] [--frame-time S]
+//                    [--prefs PATH] [--data DIR] [--report FILE] [--log FILE] [--quiet]
+//                    [--screen W,H] [--local-time "YYYY-MM-DD HH:MM:SS"]
+//                    [--screenshot FRAME:FILE.png]...
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
 //                   [--prefs PATH]          (a KEY starting with '-' goes after `--`)
 //
 // No verb means play. Exit status: 0 done; 1 the run ended but something failed (a failed
-// step, values that could not be saved, an internal failure); 2 bad arguments, script or
-// data; 130 / 143 after a clean stop on Ctrl-C / SIGTERM. The command line library is used
-// here only: it is slow to compile.
+// step, values that could not be saved, a screenshot not written, an internal failure); 2 bad
+// arguments, script or data; 3 no window or GL context; 130 / 143 after a clean stop on
+// Ctrl-C / SIGTERM. The command line library is used here only: it is slow to compile.
 
 #include <cmath>
 #include <cstdint>
@@ -59,7 +60,17 @@ int Main(int argc, char** argv) {
   std::string script, prefs, data, report, log;
   std::string frames;
   CLI::App* playCmd = app.add_subcommand("play", "Boot, load the menu and play (the default)");
-  playCmd->add_flag("--headless", play.headless, "Run without a window (the only mode so far)");
+  bool headless = false, window = false;
+  auto* headlessFlag =
+      playCmd->add_flag("--headless", headless, "Run without a window (the default)");
+  auto* windowFlag = playCmd->add_flag("--window", window, "Play in a window: mouse and keyboard");
+  headlessFlag->excludes(windowFlag);
+  std::vector<std::string> screenshots;
+  playCmd
+      ->add_option("--screenshot", screenshots,
+                   "Write a PNG of the screen once FRAME frames have run (repeatable)")
+      ->type_name("FRAME:FILE.png")
+      ->allow_extra_args(false);
   playCmd->add_option("--script", script, "Input script: JSON Lines, one step a line");
   playCmd->add_option("--frames", frames,
                       "Frames to run (default: until the script ends, or 600 without one)");
@@ -134,6 +145,15 @@ int Main(int argc, char** argv) {
     if (!data.empty()) play.data = data;
     if (!report.empty()) play.report = report;
     if (!log.empty()) play.log = log;
+    play.headless = !window;
+    for (const std::string& spec : screenshots) {
+      duckhouse::ScreenshotRequest shot;
+      if (std::string why = duckhouse::ParseScreenshotSpec(spec, shot); !why.empty()) {
+        std::cerr << "duckhouse: " << why << '\n';
+        return duckhouse::kExitBadInput;
+      }
+      play.screenshots.push_back(shot);
+    }
     if (playCmd->count("--screen") > 0) {
       const auto size = duckhouse::ParseScreenSize(screen);
       if (!size) {

@@ -11,8 +11,11 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -196,6 +199,16 @@ class Run {
            << '\n';
       return kExitBadInput;
     }
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+      const fs::path folder =
+          shot.file.parent_path().empty() ? fs::path(".") : shot.file.parent_path();
+      if (fs::is_directory(shot.file, ec) || !fs::is_directory(folder, ec) ||
+          ::access(folder.c_str(), W_OK) != 0) {
+        err_ << "duckhouse: --screenshot cannot write " << shot.file.string()
+             << " (its folder is missing or not writable)\n";
+        return kExitBadInput;
+      }
+    }
     if (options_.prefs && fs::is_directory(*options_.prefs, ec)) {
       err_ << "duckhouse: --prefs names a folder, not a store file: " << options_.prefs->string()
            << '\n';
@@ -318,10 +331,19 @@ class Run {
     engine.SetService<platform::PreferenceStore>(store.get());
     engine.SetSceneSource(&loader);
     RunSetup setup{engine, options_, *store};
-    for (const RunnerServiceFactory* factory : RunnerServices::All()) {
-      if (!factory->create) continue;
-      if (auto service = factory->create(setup)) session.services.push_back(std::move(service));
+    try {
+      for (const RunnerServiceFactory* factory : RunnerServices::All()) {
+        if (!factory->create) continue;
+        if (auto service = factory->create(setup)) session.services.push_back(std::move(service));
+      }
+    } catch (const RunRefused& refused) {
+      session.End();
+      err_ << "duckhouse: " << refused.what() << '\n';
+      return refused.Status();
     }
+    bool untilEnded = false;
+    for (const auto& service : session.services)
+      untilEnded = untilEnded || service->RunsUntilEnded();
 
     engine.RunStartupHooks();
     if (!engine.LoadSceneNow("Menu")) {
@@ -331,12 +353,28 @@ class Run {
       return kExitBadInput;
     }
 
-    const std::uint64_t limit = FrameLimit(options_, options_.script ? &script_ : nullptr);
+    const std::uint64_t limit = untilEnded && !options_.frames && !options_.script
+                                    ? kMaxStepFrame
+                                    : FrameLimit(options_, options_.script ? &script_ : nullptr);
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+      if (shot.frame > limit) {
+        session.End();
+        err_ << fmt::format(
+            "duckhouse: --screenshot at frame {} is past the last frame of the run ({}); nothing "
+            "was run\n",
+            shot.frame, limit);
+        return kExitBadInput;
+      }
+    }
     std::uint64_t framesRun = 0;
     std::size_t next = 0;
     bool quit = false;
     const auto& steps = script_.steps;
     for (;;) {
+      for (const auto& service : session.services) {
+        if (!service->BetweenFrames()) quit = true;
+      }
+      if (quit) break;
       while (next < steps.size() && steps[next].frame <= framesRun &&
              (framesRun < limit || steps[next].action == "quit")) {
         const ScriptStep& step = steps[next++];
@@ -376,9 +414,18 @@ class Run {
     store->Flush();
     report.Gather(ReportPhase::AfterQuit,
                   ReportContext{engine, store.get(), frames, seconds, counter.Counts(), failed});
+    // Services say what they owed the run (screenshots) while they are still there.
+    bool servicesDone = true;
+    for (const auto& service : session.services) {
+      std::string why;
+      if (!service->Finish(why)) {
+        err_ << "duckhouse: " << why << '\n';
+        servicesDone = false;
+      }
+    }
     session.End();
 
-    int status = kExitOk;
+    int status = servicesDone ? kExitOk : kExitFailed;
     const nlohmann::ordered_json result = report.Finish();
     if (options_.report) {
       std::string why;
@@ -458,6 +505,23 @@ std::optional<std::uint64_t> ParseFrameCount(std::string_view text, std::string&
     n = n * 10 + static_cast<std::uint64_t>(c - '0');
   }
   return n;
+}
+
+std::string ParseScreenshotSpec(const std::string& spec, ScreenshotRequest& out) {
+  const std::size_t colon = spec.find(':');
+  if (colon == std::string::npos)
+    return fmt::format("--screenshot \"{}\" is not FRAME:FILE.png", spec);
+  std::string why;
+  const std::optional<std::uint64_t> frame =
+      ParseFrameCount(std::string_view(spec).substr(0, colon), why);
+  if (!frame || *frame == 0)
+    return fmt::format("--screenshot \"{}\": FRAME must be a whole number from 1", spec);
+  const fs::path file = spec.substr(colon + 1);
+  if (file.empty() || file.filename().empty() || file.extension() != ".png")
+    return fmt::format("--screenshot \"{}\": FILE must name a .png file", spec);
+  out.frame = *frame;
+  out.file = file;
+  return {};
 }
 
 fs::path DefaultDataDir() {

@@ -43,6 +43,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitInternalFailure = 1;
 inline constexpr int kExitFailed = kExitInternalFailure;
 inline constexpr int kExitBadInput = 2;  // bad arguments, script or data
+inline constexpr int kExitNoWindow = 3;  // no window or GL context where one was asked for
 
 // The most frames a run may be asked for (2^53: exact as a double, like a script's frames).
 inline constexpr std::uint64_t kMaxFrames = std::uint64_t{1} << 53;
@@ -54,8 +55,17 @@ inline constexpr std::uint64_t kMaxFrames = std::uint64_t{1} << 53;
 // The data folder the build knows (the repository's data/).
 [[nodiscard]] std::filesystem::path DefaultDataDir();
 
+// `--screenshot FRAME:FILE.png`: a picture of the screen written once FRAME frames have run.
+struct ScreenshotRequest {
+  std::uint64_t frame = 0;
+  std::filesystem::path file;
+};
+// Reads "FRAME:FILE.png" (FRAME a whole number from 1, FILE ending in ".png"); returns
+// what is wrong, or an empty text.
+[[nodiscard]] std::string ParseScreenshotSpec(const std::string& spec, ScreenshotRequest& out);
+
 struct PlayOptions {
-  bool headless = true;  // the only mode for now
+  bool headless = true;  // false: in a window (`--window`)
   std::optional<std::filesystem::path> script;
   std::optional<std::uint64_t> frames;
   double frameTime = kDefaultFrameTime;
@@ -64,6 +74,7 @@ struct PlayOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> log;
   bool quiet = false;
+  std::vector<ScreenshotRequest> screenshots;
   // The virtual screen in pixels (`--screen W,H`), each from 1 to kMaxScreenSide.
   int screenWidth = platform::Screen::kDefaultWidth;
   int screenHeight = platform::Screen::kDefaultHeight;
@@ -91,9 +102,13 @@ inline constexpr int kMaxScreenSide = 16384;
 // play time, the store used) go to `out` unless `quiet`; what is wrong with the arguments, the
 // script or the data goes to `err`, and so does a note that values could not be saved, even
 // when `quiet`. Returns kExitOk when the run went to its end and everything held,
-// kExitBadInput for bad options, script or data (nothing is run), kExitFailed when a step
-// failed when it applied, a value could not be saved or something failed inside, and 130 or
-// 143 when a stop signal (game/stop_signals.h) ended the run.
+// kExitBadInput for bad options, script or data (nothing is run), kExitNoWindow when no window
+// or GL context could be made for a run that needs one, kExitFailed when a step failed when it
+// applied, a value could not be saved, a screenshot was not written or something failed
+// inside, and 130 or 143 when a stop signal (game/stop_signals.h) ended the run.
+//
+// In a window, a run without a script or a frame count goes on until the window is closed;
+// closing the window ends any run as a "quit" step does.
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace duckhouse

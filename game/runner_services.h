@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,28 @@ class RunnerService {
   virtual ~RunnerService() = default;
   RunnerService(const RunnerService&) = delete;
   RunnerService& operator=(const RunnerService&) = delete;
+
+  // Called between frames, before the steps due are applied (a window reads its events
+  // here). Returning false ends the run as a "quit" step does.
+  virtual bool BetweenFrames() { return true; }
+  // Whether a run with no script and no frame count goes on until this service ends it
+  // (a window, until it is closed) instead of stopping at the default frame limit.
+  [[nodiscard]] virtual bool RunsUntilEnded() const { return false; }
+  // Called once the run has ended, before the report is written: false when something this
+  // service owed the run was not done (a screenshot not taken), with `why` saying what.
+  virtual bool Finish(std::string& /*why*/) { return true; }
+};
+
+// Thrown by a factory that cannot provide its part: the run is refused with `status` and
+// the message on the error stream (a window or GL context that cannot be made: status 3).
+class RunRefused : public std::runtime_error {
+ public:
+  RunRefused(int status, const std::string& message)
+      : std::runtime_error(message), status_(status) {}
+  [[nodiscard]] int Status() const { return status_; }
+
+ private:
+  int status_;
 };
 
 struct RunnerServiceFactory {
