@@ -20,6 +20,7 @@
 #include "platform/engine/log.h"
 #include "platform/kits/publisher_sdk.h"
 #include "platform/prefs/preference_store.h"
+#include "publishing/advert_overlay.h"
 #include "publishing/cheat_codes.h"
 #include "publishing/store_pages.h"
 
@@ -31,10 +32,11 @@ using nlohmann::ordered_json;
 class PublisherService final : public duckhouse::RunnerService {
  public:
   PublisherService(platform::Engine& engine, platform::PreferenceStore& prefs, double rewardDelay)
-      : sdk_(engine, &prefs, rewardDelay) {}
+      : sdk_(engine, &prefs, rewardDelay), overlay_(engine, sdk_) {}
 
  private:
   platform::PublisherSdk sdk_;  // registers itself with the engine
+  AdvertOverlay overlay_;       // after the SDK: sees a reward granted in the same frame
 };
 
 [[maybe_unused]] const bool serviceRegistered = duckhouse::RunnerServices::Register(
