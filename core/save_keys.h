@@ -61,9 +61,10 @@ std::string SettingsVolumeKey(int soundVolumeType);
 inline constexpr float kDefaultSettingsVolume = 1.0f;
 // Int: graphics quality level (default: the engine's current level).
 inline constexpr std::string_view kSettingsQuality = "Settings.Quality";
-// Int: index into the frame-rate list.
+// Int: index into the settings manager's frame-rate caps (0 and 5: 240, 1: 30 … 4: 120).
+// Absent means 0, the 240 cap.
 inline constexpr std::string_view kSettingsFramerate = "Settings.Framerate";
-inline constexpr int kDefaultSettingsFramerate = 1;
+inline constexpr int kDefaultSettingsFramerate = 0;
 // Int: 1 = vertical sync on.
 inline constexpr std::string_view kSettingsVSync = "Settings.VSync";
 inline constexpr int kDefaultSettingsVSync = 1;

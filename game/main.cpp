@@ -4,6 +4,7 @@
 //                    [--prefs PATH] [--data DIR] [--report FILE] [--log FILE] [--quiet]
 //                    [--screen W,H] [--local-time "YYYY-MM-DD HH:MM:SS"]
 //                    [--screenshot FRAME:FILE.png]...
+//                    [--display MODES] [--screen-mode N] [--audio-out FILE.wav]
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
 //                   [--prefs PATH]          (a KEY starting with '-' goes after `--`)
@@ -87,6 +88,14 @@ int Main(int argc, char** argv) {
                       "with game time (default: the device's clock)");
   playCmd->add_option("--reward-delay", play.rewardDelay,
                       "Seconds of game time until a rewarded video grants its reward (default 2)");
+  std::string display, audioOut;
+  std::int64_t screenMode = -1;
+  playCmd->add_option("--display", display,
+                      "Staged display modes WxH@HZ, comma-separated; '*' marks the current one");
+  playCmd->add_option("--screen-mode", screenMode,
+                      "Staged screen mode: 0 exclusive full screen, 1 full-screen window, "
+                      "2 maximized window, 3 windowed (default)");
+  playCmd->add_option("--audio-out", audioOut, "Write the run's mixed sound to this WAVE file");
 
   std::string checkData;
   CLI::App* checkCmd = app.add_subcommand(
@@ -177,6 +186,9 @@ int Main(int argc, char** argv) {
       std::cerr << "duckhouse: --reward-delay must be a number of seconds from 0 to 86400\n";
       return duckhouse::kExitBadInput;
     }
+    if (playCmd->count("--display") > 0) play.display = display;
+    if (playCmd->count("--screen-mode") > 0) play.screenMode = screenMode;
+    if (playCmd->count("--audio-out") > 0) play.audioOut = audioOut;
     duckhouse::InstallStopSignals();
     return duckhouse::RunPlay(play, std::cout, std::cerr);
   }

@@ -45,6 +45,11 @@ std::map<std::string, RunnerServiceFactory, std::less<>>& ServiceTable() {
   return table;
 }
 
+std::vector<RunnerOptionCheck>& OptionCheckTable() {
+  static std::vector<RunnerOptionCheck> table;
+  return table;
+}
+
 // Binds the game's SaveStore to the run's store for as long as it lives.
 class SaveStoreBinding {
  public:
@@ -213,6 +218,12 @@ class Run {
       err_ << "duckhouse: --prefs names a folder, not a store file: " << options_.prefs->string()
            << '\n';
       return kExitBadInput;
+    }
+    for (const RunnerOptionCheck& check : RunnerServices::OptionChecks()) {
+      if (const std::string why = check(options_); !why.empty()) {
+        err_ << "duckhouse: " << why << '\n';
+        return kExitBadInput;
+      }
     }
     if (auto problem = platform::PreferenceStore::PathProblem(StorePath())) {
       err_ << "duckhouse: --prefs: " << *problem << '\n';
@@ -560,6 +571,15 @@ std::vector<const RunnerServiceFactory*> RunnerServices::All() {
   std::stable_sort(all.begin(), all.end(),
                    [](const auto* a, const auto* b) { return a->order < b->order; });
   return all;
+}
+
+bool RunnerServices::AddOptionCheck(RunnerOptionCheck check) {
+  OptionCheckTable().push_back(std::move(check));
+  return true;
+}
+
+const std::vector<RunnerOptionCheck>& RunnerServices::OptionChecks() {
+  return OptionCheckTable();
 }
 
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {

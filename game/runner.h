@@ -74,6 +74,11 @@ struct PlayOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> log;
   bool quiet = false;
+  // The staged display ("1920x1080@60,800x600@60*") and screen mode (0..3) of a headless run.
+  std::optional<std::string> display;
+  std::optional<std::int64_t> screenMode;
+  // Writes the run's mixed sound to this WAVE file.
+  std::optional<std::filesystem::path> audioOut;
   std::vector<ScreenshotRequest> screenshots;
   // The virtual screen in pixels (`--screen W,H`), each from 1 to kMaxScreenSide.
   int screenWidth = platform::Screen::kDefaultWidth;
@@ -90,6 +95,7 @@ struct PlayOptions {
     std::vector<std::pair<std::string, std::filesystem::path>> outputs;
     if (report) outputs.emplace_back("--report", *report);
     if (log) outputs.emplace_back("--log", *log);
+    if (audioOut) outputs.emplace_back("--audio-out", *audioOut);
     return outputs;
   }
 };

@@ -88,12 +88,19 @@ struct RunnerServiceFactory {
   std::function<std::unique_ptr<RunnerService>(RunSetup& setup)> create;
 };
 
+// Says what is wrong with the options a service reads, or gives an empty text.
+using RunnerOptionCheck = std::function<std::string(const PlayOptions& options)>;
+
 class RunnerServices {
  public:
   // Adds a factory, or replaces the one of the same name.
   static bool Register(RunnerServiceFactory factory);
   // Every factory, in the order they run.
   [[nodiscard]] static std::vector<const RunnerServiceFactory*> All();
+  // Checks asked before anything runs, in the order added; a complaint refuses the run as a
+  // bad argument (exit status 2) with the store left unopened.
+  static bool AddOptionCheck(RunnerOptionCheck check);
+  [[nodiscard]] static const std::vector<RunnerOptionCheck>& OptionChecks();
 };
 
 }  // namespace duckhouse
