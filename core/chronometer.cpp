@@ -74,3 +74,4 @@ DH_COMPONENT(S_Chronometer, platform::Component, elapsedTime, bestTime, isRunnin
              achievementUnlocker, StartChronometer, StopChronometer, ResetChronometer, SaveTime,
              SaveCurrentTime, LoadTime, CheckEndAchievement, GetFormattedTime)
 DH_COMPONENT(S_ChronometerDisplayer, platform::Component, TEXT, chrono, textlabel)
+DH_ATTRIBUTE(S_ChronometerDisplayer, TEXT, TranslateAttribute)

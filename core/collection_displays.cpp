@@ -11,6 +11,7 @@ DH_COMPONENT(S_DucksCounterDisplayerByType, platform::Component, color, duckCoun
              foundLabel, UpdateDisplay)
 DH_COMPONENT(S_TotalCompletionDisplayer, platform::Component, TEXT, ducksCounter, textLabel,
              UpdateDisplay)
+DH_ATTRIBUTE(S_TotalCompletionDisplayer, TEXT, TranslateAttribute)
 
 std::string S_TotalCompletionDisplayer::TEXT = "Total Completion: ";
 

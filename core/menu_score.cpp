@@ -67,3 +67,6 @@ void S_MenuScoreDisplayer::Start() {
 DH_COMPONENT(S_MenuScoreDisplayer, platform::Component, TEXT1, TEXT2, TEXT3, textLabel,
              addAmountDucks, addCurrentTime, addBestTime, isVertical, amountDucks, bestTime,
              currentTime, LoadData, UpdateDisplay, GetFormattedTime)
+DH_ATTRIBUTE(S_MenuScoreDisplayer, TEXT1, TranslateAttribute)
+DH_ATTRIBUTE(S_MenuScoreDisplayer, TEXT2, TranslateAttribute)
+DH_ATTRIBUTE(S_MenuScoreDisplayer, TEXT3, TranslateAttribute)

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/escape.h"
+#include "game/translation_check.h"
 #include "platform/engine/resources.h"
 #include "platform/input/input_system.h"
 #include "platform/scene/scene_loader.h"
@@ -129,6 +130,7 @@ int RunCheckCommand(const std::filesystem::path& dataDir, std::ostream& out) {
   const std::size_t assets = CheckInputAssets(dataDir, inputErrors);
   add(std::move(inputErrors));
   add(MissingActionAssets(dataDir));
+  add(CheckTranslation(dataDir, loader));
 
   for (const auto& line : lines)
     // Problem lines quote names from the data: one problem stays on one line.

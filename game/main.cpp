@@ -4,7 +4,7 @@
 //                    [--prefs PATH] [--data DIR] [--report FILE] [--log FILE] [--quiet]
 //                    [--screen W,H] [--local-time "YYYY-MM-DD HH:MM:SS"]
 //                    [--screenshot FRAME:FILE.png]...
-//                    [--display MODES] [--screen-mode N] [--audio-out FILE.wav]
+//                    [--display MODES] [--screen-mode N] [--audio-out FILE.wav] [--language zh|en]
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
 //                   [--prefs PATH]          (a KEY starting with '-' goes after `--`)
@@ -81,6 +81,11 @@ int Main(int argc, char** argv) {
   playCmd->add_option("--report", report, "Write the run report (JSON) to this file");
   playCmd->add_option("--log", log, "Write the log to this file");
   playCmd->add_flag("--quiet", play.quiet, "No log on the console");
+  playCmd
+      ->add_option("--language", play.language,
+                   "zh plays in Simplified Chinese from the translation table (the default); en "
+                   "plays untranslated")
+      ->check(CLI::IsMember({"zh", "en"}));
   std::string screen, localTime;
   playCmd->add_option("--screen", screen, "Screen size in pixels, W,H (default 1920,1080)");
   playCmd->add_option("--local-time", localTime,

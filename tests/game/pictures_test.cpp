@@ -181,4 +181,45 @@ TEST_F(PicturesTest, AWindowRunsFramesAndWritesScreenshots) {
   EXPECT_EQ(nlohmann::json::parse(ReadFile(dir_ / "report.json"))["frame"], 4);
 }
 
+// The menu as shipped shows its labels in Chinese: the start button's label leaves ink inside
+// the button (a glyph the fonts lack would leave none), and it is not the English label's ink.
+TEST_F(PicturesTest, TheTranslatedMenuDrawsItsChineseLabel) {
+  const fs::path zhReport = dir_ / "zh.json";
+  ASSERT_EQ(Run({"--frames", "6", "--screen", "1280,720", "--screenshot", Shot(5, "zh.png"),
+                 "--report", zhReport.string()})
+                .exitCode,
+            0);
+  ASSERT_EQ(Run({"--frames", "6", "--screen", "1280,720", "--screenshot", Shot(5, "en.png"),
+                 "--language", "en"})
+                .exitCode,
+            0);
+  const nlohmann::json report = nlohmann::json::parse(ReadFile(zhReport));
+  ASSERT_EQ(report["ui"]["labels"]["Canvas - Menu/SaveMenu/StartBtn/Text"], "开始");
+  // The report's rect is [x, y, w, h] from the bottom left; pictures go from the top left.
+  const nlohmann::json rect = report["ui"]["buttons"]["Canvas - Menu/SaveMenu/StartBtn"]["rect"];
+  const Picture zh = Load(dir_ / "zh.png");
+  const Picture en = Load(dir_ / "en.png");
+  ASSERT_EQ(zh.width, 1280);
+  ASSERT_EQ(en.width, 1280);
+  const int x0 = static_cast<int>(rect[0].get<double>());
+  const int w = static_cast<int>(rect[2].get<double>());
+  const int h = static_cast<int>(rect[3].get<double>());
+  const int y0 = zh.height - static_cast<int>(rect[1].get<double>()) - h;
+  int zhInk = 0, enInk = 0, differ = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const auto a = zh.At(x, y);
+      const auto b = en.At(x, y);
+      const bool inkA = a[0] > 200 && a[1] > 200 && a[2] > 200;
+      const bool inkB = b[0] > 200 && b[1] > 200 && b[2] > 200;
+      zhInk += inkA ? 1 : 0;
+      enInk += inkB ? 1 : 0;
+      differ += inkA != inkB ? 1 : 0;
+    }
+  }
+  EXPECT_GT(zhInk, 100) << "the Chinese label left (almost) no ink in its button";
+  EXPECT_GT(enInk, 100);
+  EXPECT_GT(differ, 100) << "the Chinese and the English labels look alike";
+}
+
 }  // namespace
