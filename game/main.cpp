@@ -14,6 +14,7 @@
 // arguments, script or data; 3 no window or GL context; 130 / 143 after a clean stop on
 // Ctrl-C / SIGTERM. The command line library is used here only: it is slow to compile.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -92,6 +93,8 @@ int Main(int argc, char** argv) {
   playCmd->add_option("--local-time", localTime,
                       "Start the local wall clock at \"YYYY-MM-DD HH:MM:SS\", then advance it "
                       "with game time (default: the device's clock)");
+  playCmd->add_option("--reward-delay", play.rewardDelay,
+                      "Seconds of game time until a rewarded video grants its reward (default 2)");
   std::string display, audioOut;
   std::int64_t screenMode = -1;
   playCmd->add_option("--display", display,
@@ -185,6 +188,10 @@ int Main(int argc, char** argv) {
                   << localTime << "\"\n";
         return duckhouse::kExitBadInput;
       }
+    }
+    if (!std::isfinite(play.rewardDelay) || play.rewardDelay < 0 || play.rewardDelay > 86400) {
+      std::cerr << "duckhouse: --reward-delay must be a number of seconds from 0 to 86400\n";
+      return duckhouse::kExitBadInput;
     }
     if (playCmd->count("--display") > 0) play.display = display;
     if (playCmd->count("--screen-mode") > 0) play.screenMode = screenMode;

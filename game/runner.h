@@ -87,6 +87,8 @@ struct PlayOptions {
   int screenHeight = platform::Screen::kDefaultHeight;
   // Where the game's local wall clock starts (`--local-time`); the device's clock when empty.
   std::optional<platform::LocalDateTime> localTime;
+  // Seconds of game time from a rewarded video's start to its reward (`--reward-delay`).
+  double rewardDelay = 2.0;
 
   // Every file the run writes, with the option that names it. None of them may be the store
   // (or its "-wal" / "-shm" companion, or the same file by another path): the run is refused
