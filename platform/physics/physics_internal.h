@@ -67,6 +67,9 @@ struct ColliderRecord {
   // own; for a compound child, the pose relative to its body's object.
   Vec3 placedPosition{0};
   Quat placedRotation{1, 0, 0, 0};
+  // Object::TransformEpoch() when the pose was last taken: while the object has not moved
+  // since, placing it again is skipped.
+  std::uint64_t placedEpoch = 0;
   std::size_t index = 0;  // position in Impl::records
   bool built = false;     // built at the first sync after it was added
 };
@@ -91,6 +94,17 @@ struct BodyRecord {
   std::size_t index = 0;
 };
 
+// A touch of two colliders found after a step.
+struct Touch {
+  std::uint64_t low, high;  // record ids
+  Ref<Collider> a, b;       // a has the lower creation serial
+  std::uint64_t serialA, serialB;
+  bool trigger;
+  Vec3 point;
+  Vec3 normalOnB;  // from b towards a
+  Vec3 velocityA, velocityB;
+};
+
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
@@ -108,6 +122,12 @@ struct PhysicsWorld::Impl {
 
   // Touching pairs at the end of the last step, as (lower id, higher id), sorted.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
+  // Buffers of the notification pass, reused by every step. Handlers run while `listeners`
+  // is walked; none of them can start another step.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> touchingNext;
+  std::vector<Touch> touches;
+  std::vector<const Touch*> began;
+  std::vector<Ref<Component>> listeners;
 
   Impl();
 
@@ -129,6 +149,8 @@ struct PhysicsWorld::Impl {
   void Reattach();
   [[nodiscard]] Rigidbody* FindAttached(const Object& object) const;
   [[nodiscard]] static ShapeKey KeyOf(const Collider& collider);
+  // The key with `scale` in place of the object's: what the collider's own fields say.
+  [[nodiscard]] static ShapeKey KeyOf(const Collider& collider, const Vec3& scale);
   // The shape's transform: in world space for a collision object of its own, in its body's
   // space for a compound child.
   [[nodiscard]] static btTransform ShapeTransform(const ColliderRecord& record);
