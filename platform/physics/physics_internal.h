@@ -119,6 +119,7 @@ struct PhysicsWorld::Impl {
   bool attachmentsDirty = false;  // rigid bodies came or went: colliders may change hands
   bool needsSync = false;         // records changed since the last sync
   bool pendingBuilds = false;     // records added since the last sync
+  int staticObjects = 0;          // static collision objects in `world`
 
   // Touching pairs at the end of the last step, as (lower id, higher id), sorted.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
@@ -149,8 +150,13 @@ struct PhysicsWorld::Impl {
   void Reattach();
   [[nodiscard]] Rigidbody* FindAttached(const Object& object) const;
   [[nodiscard]] static ShapeKey KeyOf(const Collider& collider);
-  // The key with `scale` in place of the object's: what the collider's own fields say.
-  [[nodiscard]] static ShapeKey KeyOf(const Collider& collider, const Vec3& scale);
+  // Whether the collider's own fields (not its object's scale) still give `key`.
+  [[nodiscard]] static bool FieldsMatch(const Collider& collider, const ShapeKey& key);
+  // Whether anything in Bullet's world can move: a rigid body or a collider that is not
+  // static. Without one no pair can touch and a step has nothing to simulate.
+  [[nodiscard]] bool AnythingMoves() const {
+    return world.getNumCollisionObjects() > staticObjects;
+  }
   // The shape's transform: in world space for a collision object of its own, in its body's
   // space for a compound child.
   [[nodiscard]] static btTransform ShapeTransform(const ColliderRecord& record);

@@ -87,7 +87,8 @@ void PhysicsWorld::PhysicsStep(double dt) {
   ++steps_;
   impl_->world.setGravity(ToBt(gravity));
   impl_->SyncTransforms(true);
-  if (dt > 0) impl_->world.stepSimulation(static_cast<btScalar>(dt), 0);
+  // Static colliders alone never touch each other: such a world has nothing to step.
+  if (dt > 0 && impl_->AnythingMoves()) impl_->world.stepSimulation(static_cast<btScalar>(dt), 0);
   // Moving bodies write their place back to their objects.
   for (auto& rec : impl_->bodies) {
     if (!rec->body) continue;

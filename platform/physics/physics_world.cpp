@@ -52,15 +52,11 @@ PhysicsWorld::Impl::Impl() {
 }
 
 ShapeKey PhysicsWorld::Impl::KeyOf(const Collider& collider) {
-  return KeyOf(collider, AbsScale(collider.GetObject().LossyScale()));
-}
-
-ShapeKey PhysicsWorld::Impl::KeyOf(const Collider& collider, const Vec3& scale) {
   ShapeKey key;
   key.kind = collider.GetKind();
   key.center = collider.center;
   key.trigger = collider.isTrigger;
-  key.scale = scale;
+  key.scale = AbsScale(collider.GetObject().LossyScale());
   switch (key.kind) {
     case Collider::Kind::Box:
       key.dims = static_cast<const BoxCollider&>(collider).size;
@@ -78,6 +74,26 @@ ShapeKey PhysicsWorld::Impl::KeyOf(const Collider& collider, const Vec3& scale) 
       break;
   }
   return key;
+}
+
+// Scale changes come with a transform change and are Place's; this compares only what the
+// collider's own fields say, the cheap check each step makes of every collider.
+// A collider's kind is its class: it never changes.
+bool PhysicsWorld::Impl::FieldsMatch(const Collider& collider, const ShapeKey& key) {
+  if (collider.isTrigger != key.trigger || collider.center != key.center) return false;
+  switch (key.kind) {
+    case Collider::Kind::Box:
+      return static_cast<const BoxCollider&>(collider).size == key.dims;
+    case Collider::Kind::Sphere:
+      return static_cast<const SphereCollider&>(collider).radius == key.dims.x;
+    case Collider::Kind::Capsule: {
+      const auto& c = static_cast<const CapsuleCollider&>(collider);
+      return Vec3(c.radius, c.height, static_cast<float>(c.direction)) == key.dims;
+    }
+    case Collider::Kind::Mesh:
+      return static_cast<const MeshCollider&>(collider).MeshVersion() == key.meshVersion;
+  }
+  return false;
 }
 
 Rigidbody* PhysicsWorld::Impl::FindAttached(const Object& object) const {
@@ -237,6 +253,7 @@ void PhysicsWorld::Impl::Build(ColliderRecord& record) {
     obj->setActivationState(DISABLE_DEACTIVATION);
   }
   obj->setCollisionFlags(flags);
+  if (record.isStatic) ++staticObjects;
   world.addCollisionObject(obj.get(), record.isStatic ? kStaticGroup : kMovingGroup,
                            record.isStatic ? (kAllGroups ^ kStaticGroup) : kAllGroups);
   record.standalone = std::move(obj);
@@ -255,6 +272,7 @@ void PhysicsWorld::Impl::DropBody(BodyRecord& rec) {
 void PhysicsWorld::Impl::Unbuild(ColliderRecord& record) {
   needsSync = true;
   if (record.standalone) {
+    if (record.isStatic) --staticObjects;
     world.removeCollisionObject(record.standalone.get());
     record.standalone.reset();
   }
@@ -379,21 +397,21 @@ void PhysicsWorld::Impl::SyncTransforms(bool full) {
     }
   }
   if (attachmentsDirty) Reattach();
-  if (full) {
+  const std::uint64_t epoch = Object::TransformEpoch();
+  const bool moved = epoch != syncedEpoch;
+  if (moved || full) {
+    syncedEpoch = epoch;
+    // One pass: a collider whose fields changed is built afresh where its object is; one
+    // whose object (or an ancestor) moved is placed again; the others cost a comparison.
     for (std::size_t i = 0; i < records.size(); ++i) {
       ColliderRecord& record = *records[i];
-      // Scale changes come with a transform change and are Place's; here only the
-      // collider's own fields are compared.
-      if (record.built && KeyOf(*record.collider, record.key.scale) != record.key) {
+      if (!record.built) continue;
+      if (full && !FieldsMatch(*record.collider, record.key)) {
         Rebuild(record);
+      } else if (moved) {
+        Place(record);
       }
     }
-  }
-  const std::uint64_t epoch = Object::TransformEpoch();
-  if (epoch != syncedEpoch || full) {
-    syncedEpoch = epoch;
-    for (std::size_t i = 0; i < records.size(); ++i)
-      Place(*records[i]);
     for (auto& rec : bodies) {
       if (!rec->body) continue;
       const Vec3 p = rec->object->Position();
