@@ -362,17 +362,21 @@ BENCHMARK(BM_HouseFrameDisplays)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);
 
-// The steady level frame with everything on, headless: the player walks (forward and back by
-// turns of a second, so it stays in its room), aims at a duck of the first room, every display
-// is at work, and each frame holds one physics step. "allocs/frame" is the heap allocations
-// per frame once every buffer has grown (after two whole walking turns); the goal is none.
+// The steady level frame with everything on, headless: the player walks on the gamepad's
+// stick (forward and back by turns of a second, so it stays in its room), aims at a duck of the
+// first room, every display is at work, and each frame holds one physics step. "allocs/frame" is
+// the heap allocations per frame once every buffer has grown (after two whole walking turns); the
+// goal is none.
 void BM_LevelFrame(benchmark::State& state) {
   AimedHouse house;
   auto* input = house.loaded ? house.engine->Service<platform::InputSystem>() : nullptr;
-  platform::Control* forward = input ? input->FindControl("<Keyboard>/w") : nullptr;
-  platform::Control* back = input ? input->FindControl("<Keyboard>/s") : nullptr;
-  if (!house.camera || !forward || !back) {
-    state.SkipWithError("the house has no aiming player with keyboard walking");
+  if (input) {
+    input->QueueConnect(platform::DeviceKind::Gamepad, true);
+    house.engine->Tick(house.options.frameTime);
+  }
+  platform::Control* stick = input ? input->FindControl("<Gamepad>/leftStick") : nullptr;
+  if (!house.camera || !stick) {
+    state.SkipWithError("the house has no aiming player with a gamepad to walk by");
     return;
   }
   ShowDisplays(house, 1);
@@ -381,23 +385,23 @@ void BM_LevelFrame(benchmark::State& state) {
   long frame = 0;
   auto tick = [&] {
     if (frame % kTurn == 0) {
-      const bool ahead = frame / kTurn % 2 == 0;
-      input->QueueValue(*forward, ahead ? 1.0f : 0.0f);
-      input->QueueValue(*back, ahead ? 0.0f : 1.0f);
+      input->QueueValue(*stick, platform::Vec2(0, frame / kTurn % 2 == 0 ? 1.0f : -1.0f));
     }
     ++frame;
     house.engine->Tick(house.options.frameTime);
   };
   while (frame < 4 * kTurn)
     tick();
-  const platform::Vec3 start = house.interact->GetObject().Position();
+  const platform::Object& player =
+      house.engine->FindComponent<platform::WalkerController>()->GetObject();
+  const platform::Vec3 start = player.Position();
   const long before = bench::Allocations();
   for (auto _ : state)
     tick();
   state.counters["allocs/frame"] = benchmark::Counter(
       static_cast<double>(bench::Allocations() - before), benchmark::Counter::kAvgIterations);
   // A walk that went nowhere would measure a standing player.
-  state.counters["walked"] = glm::distance(start, house.interact->GetObject().Position());
+  state.counters["walked"] = glm::distance(start, player.Position());
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 
