@@ -9,6 +9,7 @@
 #include "platform/engine/log.h"
 #include "platform/kits/radar_marker.h"
 #include "platform/physics/collider.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/reflect/registration.h"
 
 std::unordered_set<std::string> S_ID::allIDs;
@@ -204,11 +205,38 @@ void S_DucksCounter::SaveCollectedDucks() const {
   SaveStore::Save(save_keys::kLevel1HouseDucks, collectedDucks);
 }
 
+void S_DucksCounter::KeepUnreadableCollection() {
+  platform::PreferenceStore* store = SaveStore::GetStore();
+  const platform::PreferenceValue* found =
+      store ? store->Find(save_keys::kLevel1HouseDucks) : nullptr;
+  if (!found) return;
+  std::string text;
+  if (const auto* t = std::get_if<std::string>(found)) {
+    text = *t;
+  } else if (const auto* i = std::get_if<std::int32_t>(found)) {
+    text = fmt::format("{}", *i);
+  } else {
+    text = fmt::format("{}", std::get<float>(*found));
+  }
+  store->SetString(save_keys::kLevel1HouseDucksUnreadable, text);
+  store->Flush();  // a failure is logged by the store
+  platform::Log::Warning(fmt::format(
+      "The saved collection {} could not be read; its text is kept under \"{}\" and the level "
+      "starts with no duck collected",
+      save_keys::kLevel1HouseDucks, save_keys::kLevel1HouseDucksUnreadable));
+}
+
 void S_DucksCounter::LoadCollectedDucks() {
   if (!SaveStore::KeyExists(save_keys::kLevel1HouseDucks)) return;
-  // A failed load is logged by the save store and yields an empty collection.
-  collectedDucks =
-      SaveStore::Load<std::unordered_map<std::string, bool>>(save_keys::kLevel1HouseDucks);
+  // A failed load is logged by the save store and yields an empty collection; the text that
+  // could not be read is kept aside first, since the next save replaces it.
+  if (auto loaded =
+          SaveStore::TryLoad<std::unordered_map<std::string, bool>>(save_keys::kLevel1HouseDucks)) {
+    collectedDucks = std::move(*loaded);
+  } else {
+    collectedDucks.clear();
+    KeepUnreadableCollection();
+  }
   for (const auto& ref : allDucks) {
     if (S_Duck* duck = ref.Get(); duck && IsRecorded(*duck)) duck->ConfirmCollection();
   }

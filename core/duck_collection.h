@@ -112,6 +112,8 @@ class S_DucksCounter : public platform::Component {
   [[nodiscard]] int CollectedCount() const;
   void SaveCollectedDucks() const;
   void LoadCollectedDucks();
+  // Copies the unreadable saved collection to its ".unreadable" key and warns.
+  void KeepUnreadableCollection();
 
   void Awake() override;
   void OnDisable() override;

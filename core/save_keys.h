@@ -13,6 +13,10 @@ namespace save_keys {
 // Text (through SaveStore): a JSON object with one member per collected duck, named by the
 // duck's unique ID, valued `true`. Absent means nothing collected.
 inline constexpr std::string_view kLevel1HouseDucks = "Level_1_House_Ducks";
+// Text (the store's own accessor): the stored text of kLevel1HouseDucks as it was found when
+// it could not be read, kept before the next save replaces it, so that a player's progress
+// can be recovered by hand. The latest unreadable text wins.
+inline constexpr std::string_view kLevel1HouseDucksUnreadable = "Level_1_House_Ducks.unreadable";
 // Float (through SaveStore): seconds of play of the current run.
 inline constexpr std::string_view kLevel1HouseCurrentTime = "Level_1_House_CurrentTime";
 // Float (through SaveStore): seconds of the best finished run.
@@ -57,9 +61,10 @@ std::string SettingsVolumeKey(int soundVolumeType);
 inline constexpr float kDefaultSettingsVolume = 1.0f;
 // Int: graphics quality level (default: the engine's current level).
 inline constexpr std::string_view kSettingsQuality = "Settings.Quality";
-// Int: index into the frame-rate list.
+// Int: index into the settings manager's frame-rate caps (0 and 5: 240, 1: 30 … 4: 120).
+// Absent means 0, the 240 cap.
 inline constexpr std::string_view kSettingsFramerate = "Settings.Framerate";
-inline constexpr int kDefaultSettingsFramerate = 1;
+inline constexpr int kDefaultSettingsFramerate = 0;
 // Int: 1 = vertical sync on.
 inline constexpr std::string_view kSettingsVSync = "Settings.VSync";
 inline constexpr int kDefaultSettingsVSync = 1;

@@ -46,7 +46,7 @@ platform::Vec2 Pair(const json& value) {
 platform::InputSystem* Input(duckhouse::StepContext& context, const char* step) {
   auto* input = context.engine.Service<platform::InputSystem>();
   if (!input) {
-    platform::Log::Error(fmt::format("script line {}: {}: no input system", context.line, step));
+    context.Fail(fmt::format("{}: no input system", step));
   }
   return input;
 }

@@ -1,14 +1,18 @@
 // The `duckhouse` executable: the command line and the verbs behind it.
 //
-//   duckhouse [play] [--headless] [--script FILE] [--frames N] [--frame-time S] [--prefs PATH]
-//                    [--data DIR] [--report FILE] [--log FILE] [--quiet] [--screen W,H]
-//                    [--local-time "YYYY-MM-DD HH:MM:SS"]
+//   duckhouse [play] [--headless | --window] [--script FILE] [--frames N] [--frame-time S]
+//                    [--prefs PATH] [--data DIR] [--report FILE] [--log FILE] [--quiet]
+//                    [--screen W,H] [--local-time "YYYY-MM-DD HH:MM:SS"]
+//                    [--screenshot FRAME:FILE.png]...
+//                    [--display MODES] [--screen-mode N] [--audio-out FILE.wav]
 //   duckhouse check [--data DIR]
 //   duckhouse prefs (list | get KEY | set KEY (--int|--float|--text) VALUE | delete KEY)
-//                   [--prefs PATH]
+//                   [--prefs PATH]          (a KEY starting with '-' goes after `--`)
 //
-// No verb means play. Exit status: 0 done, 2 bad arguments, script or data, 1 internal
-// failure. The command line library is used here only: it is slow to compile.
+// No verb means play. Exit status: 0 done; 1 the run ended but something failed (a failed
+// step, values that could not be saved, a screenshot not written, an internal failure); 2 bad
+// arguments, script or data; 3 no window or GL context; 130 / 143 after a clean stop on
+// Ctrl-C / SIGTERM. The command line library is used here only: it is slow to compile.
 
 #include <cstdint>
 #include <cstring>
@@ -23,6 +27,7 @@
 #include "game/check_command.h"
 #include "game/prefs_command.h"
 #include "game/runner.h"
+#include "game/stop_signals.h"
 
 namespace {
 
@@ -53,14 +58,22 @@ int Main(int argc, char** argv) {
 
   duckhouse::PlayOptions play;
   std::string script, prefs, data, report, log;
-  std::int64_t frames = -1;
+  std::string frames;
   CLI::App* playCmd = app.add_subcommand("play", "Boot, load the menu and play (the default)");
-  playCmd->add_flag("--headless", play.headless, "Run without a window (the only mode so far)");
-  playCmd->add_option("--script", script, "Input script: JSON Lines, one step a line");
+  bool headless = false, window = false;
+  auto* headlessFlag =
+      playCmd->add_flag("--headless", headless, "Run without a window (the default)");
+  auto* windowFlag = playCmd->add_flag("--window", window, "Play in a window: mouse and keyboard");
+  headlessFlag->excludes(windowFlag);
+  std::vector<std::string> screenshots;
   playCmd
-      ->add_option("--frames", frames,
-                   "Frames to run (default: until the script ends, or 600 without one)")
-      ->check(CLI::NonNegativeNumber);
+      ->add_option("--screenshot", screenshots,
+                   "Write a PNG of the screen once FRAME frames have run (repeatable)")
+      ->type_name("FRAME:FILE.png")
+      ->allow_extra_args(false);
+  playCmd->add_option("--script", script, "Input script: JSON Lines, one step a line");
+  playCmd->add_option("--frames", frames,
+                      "Frames to run (default: until the script ends, or 600 without one)");
   playCmd->add_option("--frame-time", play.frameTime, "Seconds per frame (default 1/60)");
   playCmd->add_option("--prefs", prefs, "Preference store file (default: the user's store)");
   playCmd->add_option("--data", data, "Data folder (default: the build's data folder)");
@@ -72,27 +85,49 @@ int Main(int argc, char** argv) {
   playCmd->add_option("--local-time", localTime,
                       "Start the local wall clock at \"YYYY-MM-DD HH:MM:SS\", then advance it "
                       "with game time (default: the device's clock)");
+  std::string display, audioOut;
+  std::int64_t screenMode = -1;
+  playCmd->add_option("--display", display,
+                      "Staged display modes WxH@HZ, comma-separated; '*' marks the current one");
+  playCmd->add_option("--screen-mode", screenMode,
+                      "Staged screen mode: 0 exclusive full screen, 1 full-screen window, "
+                      "2 maximized window, 3 windowed (default)");
+  playCmd->add_option("--audio-out", audioOut, "Write the run's mixed sound to this WAVE file");
 
   std::string checkData;
   CLI::App* checkCmd = app.add_subcommand(
       "check", "Validate every scene, template and input action asset (input/) of the data folder");
   checkCmd->add_option("--data", checkData, "Data folder (default: the build's data folder)");
 
+  // `prefs` takes each verb as a subcommand with its own help. Options given after a verb's
+  // arguments (--prefs) fall through to `prefs`; after `--`, a key may start with '-'.
   PrefsCommandArgs prefsArgs;
-  std::string prefsVerb, prefsKey, prefsValue, prefsPath;
-  std::string intValue, floatValue, textValue;
+  std::string prefsPath;
   CLI::App* prefsCmd =
       app.add_subcommand("prefs", "Inspect and edit a preference store: list, get, set, delete");
-  prefsCmd->add_option("verb", prefsVerb, "list, get KEY, set KEY VALUE or delete KEY")->required();
-  prefsCmd->add_option("key", prefsKey, "The key");
-  prefsCmd->add_option("value", prefsValue, "The value to set, when no kind is given");
+  prefsCmd->add_option("--prefs", prefsPath, "Preference store file (default: the user's store)");
+  std::string getKey, setKey, deleteKey;
+  std::string intValue, floatValue, textValue;
+  CLI::App* listCmd =
+      prefsCmd->add_subcommand("list", "Print every key: KEY <tab> KIND <tab> VALUE");
+  CLI::App* getCmd = prefsCmd->add_subcommand("get", "Print the value of KEY");
+  getCmd->add_option("key", getKey, "The key (one starting with '-' goes last, after --)")
+      ->required();
+  CLI::App* setCmd = prefsCmd->add_subcommand(
+      "set", "Store VALUE under KEY; the kind (--int, --float or --text) is required");
+  setCmd->add_option("key", setKey, "The key (one starting with '-' goes last, after --)")
+      ->required();
   // The kind options take the value, so that a value may start with '-' ("-5", "-x").
-  auto* intOption = prefsCmd->add_option("--int", intValue, "Set an int VALUE");
-  auto* floatOption = prefsCmd->add_option("--float", floatValue, "Set a float VALUE");
-  auto* textOption = prefsCmd->add_option("--text", textValue, "Set a text VALUE");
+  auto* intOption = setCmd->add_option("--int", intValue, "Store VALUE as a 32-bit int");
+  auto* floatOption = setCmd->add_option("--float", floatValue, "Store VALUE as a 32-bit float");
+  auto* textOption = setCmd->add_option("--text", textValue, "Store VALUE as text");
   intOption->excludes(floatOption)->excludes(textOption);
   floatOption->excludes(textOption);
-  prefsCmd->add_option("--prefs", prefsPath, "Preference store file (default: the user's store)");
+  CLI::App* deleteCmd = prefsCmd->add_subcommand("delete", "Remove KEY from the store");
+  deleteCmd->add_option("key", deleteKey, "The key (one starting with '-' goes last, after --)")
+      ->required();
+  for (CLI::App* verb : {listCmd, getCmd, setCmd, deleteCmd})
+    verb->fallthrough();
 
   try {
     app.parse(reversed);
@@ -103,11 +138,28 @@ int Main(int argc, char** argv) {
 
   if (*playCmd) {
     if (!script.empty()) play.script = script;
-    if (frames >= 0) play.frames = static_cast<std::uint64_t>(frames);
+    if (playCmd->count("--frames") > 0) {
+      std::string why;
+      const std::optional<std::uint64_t> n = duckhouse::ParseFrameCount(frames, why);
+      if (!n) {
+        std::cerr << "--frames: " << why << "\nRun with --help for more information.\n";
+        return duckhouse::kExitBadInput;
+      }
+      play.frames = *n;
+    }
     if (!prefs.empty()) play.prefs = prefs;
     if (!data.empty()) play.data = data;
     if (!report.empty()) play.report = report;
     if (!log.empty()) play.log = log;
+    play.headless = !window;
+    for (const std::string& spec : screenshots) {
+      duckhouse::ScreenshotRequest shot;
+      if (std::string why = duckhouse::ParseScreenshotSpec(spec, shot); !why.empty()) {
+        std::cerr << "duckhouse: " << why << '\n';
+        return duckhouse::kExitBadInput;
+      }
+      play.screenshots.push_back(shot);
+    }
     if (playCmd->count("--screen") > 0) {
       const auto size = duckhouse::ParseScreenSize(screen);
       if (!size) {
@@ -127,6 +179,10 @@ int Main(int argc, char** argv) {
         return duckhouse::kExitBadInput;
       }
     }
+    if (playCmd->count("--display") > 0) play.display = display;
+    if (playCmd->count("--screen-mode") > 0) play.screenMode = screenMode;
+    if (playCmd->count("--audio-out") > 0) play.audioOut = audioOut;
+    duckhouse::InstallStopSignals();
     return duckhouse::RunPlay(play, std::cout, std::cerr);
   }
   if (*checkCmd) {
@@ -134,9 +190,18 @@ int Main(int argc, char** argv) {
         checkData.empty() ? duckhouse::DefaultDataDir() : std::filesystem::path(checkData);
     return RunCheckCommand(dir, std::cout);
   }
-  prefsArgs.verb = prefsVerb;
-  if (prefsCmd->count("key") > 0) prefsArgs.key = prefsKey;
-  if (prefsCmd->count("value") > 0) prefsArgs.value = prefsValue;
+  const std::pair<CLI::App*, const std::string*> verbs[] = {
+      {listCmd, nullptr}, {getCmd, &getKey}, {setCmd, &setKey}, {deleteCmd, &deleteKey}};
+  for (const auto& [verb, key] : verbs) {
+    if (!*verb) continue;
+    prefsArgs.verb = verb->get_name();
+    if (key) prefsArgs.key = *key;
+  }
+  if (prefsArgs.verb.empty()) {
+    std::cerr
+        << "duckhouse prefs: give a verb: list, get, set or delete (prefs --help says more)\n";
+    return duckhouse::kExitBadInput;
+  }
   const std::pair<CLI::Option*, std::pair<platform::PreferenceKind, const std::string*>> kinds[] = {
       {intOption, {platform::PreferenceKind::Int, &intValue}},
       {floatOption, {platform::PreferenceKind::Float, &floatValue}},
@@ -144,10 +209,6 @@ int Main(int argc, char** argv) {
   };
   for (const auto& [option, kind] : kinds) {
     if (option->count() == 0) continue;
-    if (prefsArgs.value) {
-      std::cerr << "duckhouse: prefs: give the value once, after " << option->get_name() << '\n';
-      return duckhouse::kExitBadInput;
-    }
     prefsArgs.kind = kind.first;
     prefsArgs.value = *kind.second;
   }

@@ -132,14 +132,27 @@ int RunPrefsCommand(const PrefsCommandArgs& args, std::ostream& out, std::ostrea
     return 2;
   };
 
+  if (auto problem = platform::PreferenceStore::PathProblem(path)) return bad(*problem);
   // Reading commands leave a store that does not exist alone rather than creating one.
   if ((isList || isGet) && !FileExists(path)) return isList ? 0 : missingKey();
 
   ErrorStreamSink sink(err);
-  std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::Open(path);
-  if (!store->IsPersistent()) {
-    err << "prefs " << verb << ": cannot use the store at " << path.string() << '\n';
-    return 1;
+  std::unique_ptr<platform::PreferenceStore> store;
+  if (isList || isGet) {
+    // Reading never changes anything on disk, not even a file that cannot be read.
+    std::string why;
+    store = platform::PreferenceStore::OpenForReading(path, why);
+    if (!store) {
+      err << "prefs " << verb << ": cannot read the store at " << path.string() << " (" << why
+          << "); it was left as it is\n";
+      return 1;
+    }
+  } else {
+    store = platform::PreferenceStore::Open(path);
+    if (!store->IsPersistent()) {
+      err << "prefs " << verb << ": cannot use the store at " << path.string() << '\n';
+      return 1;
+    }
   }
 
   if (isList) {
@@ -159,6 +172,12 @@ int RunPrefsCommand(const PrefsCommandArgs& args, std::ostream& out, std::ostrea
     if (!store->HasKey(key)) return missingKey();
     store->DeleteKey(key);
   } else {
+    if (const platform::PreferenceValue* old = store->Find(key);
+        old && platform::KindOf(*old) != platform::KindOf(*newValue)) {
+      err << "prefs set: \"" << EscapePrefsText(key) << "\" held "
+          << platform::PreferenceKindName(platform::KindOf(*old)) << " " << ValueText(*old, true)
+          << "; it now holds " << platform::PreferenceKindName(platform::KindOf(*newValue)) << '\n';
+    }
     store->Set(key, std::move(*newValue));
   }
   if (!store->Flush()) {

@@ -20,7 +20,7 @@ struct PrefsCommandArgs {
 
 // Runs the command against the store file and returns the exit status: 0 done, 2 bad
 // arguments (unknown verb, missing or extra argument, a number that does not parse, a key
-// that is not in the store), 1 internal failure (the store cannot be opened or written).
+// that is not in the store), 1 failure (the store cannot be read, opened or written).
 //
 // list  prints one line per key, ordered by key: KEY <tab> KIND <tab> VALUE, with KIND
 //       "int", "float" or "text"; in keys and texts a backslash, tab, line break or other
@@ -29,7 +29,10 @@ struct PrefsCommandArgs {
 // get   prints the key's value as it is stored, followed by a line break.
 // set   stores the value under the key (replacing a value of another kind) and flushes.
 // delete removes the key and flushes.
-// list and get never create a store file that does not exist. The store's own warnings
+// set   also says on `err` when the key held a value of another kind.
+// A --prefs that names a folder or another non-regular file is a bad argument (2).
+// list and get never change anything on disk: a store that does not exist is not created,
+// and one that cannot be read is left where it is (exit status 1). The store's own warnings
 // and errors (a file moved aside because it could not be read) go to `err`, as do the
 // command's messages.
 int RunPrefsCommand(const PrefsCommandArgs& args, std::ostream& out, std::ostream& err);

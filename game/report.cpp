@@ -45,6 +45,14 @@ std::optional<ordered_json> PrefsSection(const ReportContext& context) {
   return prefs;
 }
 
+std::optional<ordered_json> ScriptSection(const ReportContext& context) {
+  if (!context.failedSteps) return std::nullopt;
+  ordered_json failed = ordered_json::array();
+  for (const StepFailure& f : *context.failedSteps)
+    failed.push_back({{"line", f.line}, {"message", f.message}});
+  return ordered_json{{"failed", std::move(failed)}};
+}
+
 std::map<std::string, ReportSection, std::less<>>& Table() {
   static std::map<std::string, ReportSection, std::less<>> table = [] {
     std::map<std::string, ReportSection, std::less<>> t;
@@ -67,6 +75,14 @@ std::map<std::string, ReportSection, std::less<>>& Table() {
          }});
     add({.name = "log", .order = 500, .phase = ReportPhase::AfterQuit, .write = LogSection});
     add({.name = "prefs", .order = 600, .phase = ReportPhase::AfterQuit, .write = PrefsSection});
+    add({.name = "script", .order = 550, .phase = ReportPhase::AfterQuit, .write = ScriptSection});
+    add({.name = "prefsWritable",
+         .order = 650,
+         .phase = ReportPhase::AfterQuit,
+         .write = [](const ReportContext& c) -> std::optional<ordered_json> {
+           if (!c.prefs) return std::nullopt;
+           return ordered_json(c.prefs->IsPersistent() && c.prefs->AllSaved());
+         }});
     return t;
   }();
   return table;

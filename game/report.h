@@ -13,8 +13,10 @@
 // - AfterQuit: once every component has been disabled and destroyed, so that what the game
 //   saves on quit is seen ("prefs", "log").
 // Members appear in order of `order`: scene 100, frame 200, time 300, inputState 400,
-// log 500, prefs 600; later sections take ducks 700, chronometer 800, player 900,
-// achievements 1000, and others after. A section whose writer returns nothing is left out.
+// log 500, script 550 (with a script: {"failed": [{"line": n, "message": "..."}]}),
+// prefs 600, prefsWritable 650 (false when a change did not reach the store file); later sections
+// take ducks 700, chronometer 800, player 900, achievements 1000, and others after. A section whose
+// writer returns nothing is left out.
 //
 // A platform or gameplay part adds its section from its own file in game/:
 //
@@ -48,13 +50,20 @@ struct LogCounts {
   int error = 0;
 };
 
+// A script step that failed when it applied (StepContext::Fail).
+struct StepFailure {
+  int line = 0;
+  std::string message;
+};
+
 // What a section writer may read.
 struct ReportContext {
   const platform::Engine& engine;
-  const platform::PreferenceStore* prefs = nullptr;  // the run's store
-  std::uint64_t frames = 0;                          // frames run
-  double time = 0;                                   // game time at the end, in seconds
-  LogCounts log;                                     // entries written during the run so far
+  const platform::PreferenceStore* prefs = nullptr;       // the run's store
+  std::uint64_t frames = 0;                               // frames run
+  double time = 0;                                        // game time at the end, in seconds
+  LogCounts log;                                          // entries written during the run so far
+  const std::vector<StepFailure>* failedSteps = nullptr;  // null when the run had no script
 };
 
 enum class ReportPhase { Live, AfterQuit };

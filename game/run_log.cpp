@@ -26,6 +26,7 @@ void CountingLogSink::Write(const platform::LogEntry& entry) {
 }
 
 void StreamLogSink::Write(const platform::LogEntry& entry) {
+  if (muted_) return;
   out_ << FormatLogEntry(entry) << '\n';
 }
 

@@ -38,9 +38,28 @@ class StreamLogSink final : public ScopedLogSink {
  public:
   explicit StreamLogSink(std::ostream& out) : out_(out) {}
   void Write(const platform::LogEntry& entry) override;
+  // While muted, entries are dropped (they are shown another way).
+  void SetMuted(bool muted) { muted_ = muted; }
 
  private:
   std::ostream& out_;
+  bool muted_ = false;
+};
+
+// Mutes a sink (when there is one) for as long as it lives.
+class MutedSink {
+ public:
+  explicit MutedSink(StreamLogSink* sink) : sink_(sink) {
+    if (sink_) sink_->SetMuted(true);
+  }
+  ~MutedSink() {
+    if (sink_) sink_->SetMuted(false);
+  }
+  MutedSink(const MutedSink&) = delete;
+  MutedSink& operator=(const MutedSink&) = delete;
+
+ private:
+  StreamLogSink* sink_;
 };
 
 }  // namespace duckhouse

@@ -1,22 +1,31 @@
 #include "game/runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include "core/save_store.h"
+#include "game/check_command.h"
 #include "game/report.h"
 #include "game/run_log.h"
 #include "game/runner_services.h"
 #include "game/script.h"
+#include "game/stop_signals.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/prefs/preference_store.h"
@@ -33,6 +42,11 @@ namespace fs = std::filesystem;
 
 std::map<std::string, RunnerServiceFactory, std::less<>>& ServiceTable() {
   static std::map<std::string, RunnerServiceFactory, std::less<>> table;
+  return table;
+}
+
+std::vector<RunnerOptionCheck>& OptionCheckTable() {
+  static std::vector<RunnerOptionCheck> table;
   return table;
 }
 
@@ -80,6 +94,29 @@ bool ParentExists(const fs::path& file) {
   return parent.empty() || fs::is_directory(parent, ec);
 }
 
+// Whether two paths name the same file: the same inode when both exist, else the same
+// normalised absolute path (a file not made yet).
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) {
+    const bool same = fs::equivalent(a, b, ec);
+    if (!ec) return same;
+  }
+  const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+  const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  return ca == cb;
+}
+
+// Why a script file cannot be read: missing, a folder, no permission, ...
+std::string WhyUnreadable(const fs::path& path, int error) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return "no such file";
+  if (status.type() == fs::file_type::directory) return "it is a folder";
+  if (error == EACCES) return "permission denied";
+  return error != 0 ? std::strerror(error) : "it cannot be opened";
+}
+
 std::uint64_t FrameLimit(const PlayOptions& options, const Script* script) {
   if (options.frames) return *options.frames;
   if (!script) return kDefaultFrames;
@@ -122,6 +159,7 @@ class Run {
     CountingLogSink counter;
     std::unique_ptr<StreamLogSink> console;
     if (!options_.quiet) console = std::make_unique<StreamLogSink>(out_);
+    console_ = console.get();
     std::unique_ptr<StreamLogSink> logFile;
     if (logStream_) logFile = std::make_unique<StreamLogSink>(*logStream_);
 
@@ -166,10 +204,51 @@ class Run {
            << '\n';
       return kExitBadInput;
     }
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+      const fs::path folder =
+          shot.file.parent_path().empty() ? fs::path(".") : shot.file.parent_path();
+      if (fs::is_directory(shot.file, ec) || !fs::is_directory(folder, ec) ||
+          ::access(folder.c_str(), W_OK) != 0) {
+        err_ << "duckhouse: --screenshot cannot write " << shot.file.string()
+             << " (its folder is missing or not writable)\n";
+        return kExitBadInput;
+      }
+    }
     if (options_.prefs && fs::is_directory(*options_.prefs, ec)) {
       err_ << "duckhouse: --prefs names a folder, not a store file: " << options_.prefs->string()
            << '\n';
       return kExitBadInput;
+    }
+    for (const RunnerOptionCheck& check : RunnerServices::OptionChecks()) {
+      if (const std::string why = check(options_); !why.empty()) {
+        err_ << "duckhouse: " << why << '\n';
+        return kExitBadInput;
+      }
+    }
+    if (auto problem = platform::PreferenceStore::PathProblem(StorePath())) {
+      err_ << "duckhouse: --prefs: " << *problem << '\n';
+      return kExitBadInput;
+    }
+    return CheckOutputs();
+  }
+
+  fs::path StorePath() const {
+    return options_.prefs ? *options_.prefs : platform::DefaultPreferencePath();
+  }
+
+  // No output may overwrite the store or its companions: that would empty the save.
+  int CheckOutputs() {
+    const fs::path store = StorePath();
+    fs::path wal = store, shm = store;
+    wal += "-wal";
+    shm += "-shm";
+    for (const auto& [option, path] : options_.Outputs()) {
+      for (const fs::path& guarded : {store, wal, shm}) {
+        if (!SameFile(path, guarded)) continue;
+        err_ << "duckhouse: " << option << " " << path.string() << " names the preference store "
+             << guarded.string() << "; give another file\n";
+        return kExitBadInput;
+      }
     }
     return kExitOk;
   }
@@ -178,12 +257,19 @@ class Run {
     if (!options_.script) return kExitOk;
     const fs::path& path = *options_.script;
     std::error_code ec;
+    errno = 0;
     std::ifstream in(path);
+    const int error = errno;
     if (fs::is_directory(path, ec) || !in) {
-      err_ << "duckhouse: cannot read the script " << path.string() << '\n';
+      err_ << "duckhouse: cannot read the script " << path.string() << ": "
+           << WhyUnreadable(path, error) << '\n';
       return kExitBadInput;
     }
     script_ = ParseScript(in, options_.frameTime, StepCheck{options_.data});
+    if (script_.Ok() && script_.steps.empty()) {
+      err_ << "duckhouse: the script " << path.string() << " has no steps; nothing was run\n";
+      return kExitBadInput;
+    }
     if (script_.Ok()) return kExitOk;
     for (const ScriptError& e : script_.errors)
       err_ << path.string() << ':' << e.line << ": " << e.message << '\n';
@@ -215,25 +301,39 @@ class Run {
         scenes.emplace_back(name, step.line);
     }
     int status = kExitOk;
+    // What the checks log goes to `err` once, not a second time through the console log.
+    MutedSink muted(console_);
     for (const auto& [name, line] : scenes) {
       platform::LogCapture capture;
       if (loader.PrepareScene(name)) continue;
       for (const platform::LogEntry& entry : capture.Entries()) {
-        if (entry.level == platform::LogLevel::Error) err_ << entry.text << '\n';
+        if (entry.level != platform::LogLevel::Info) err_ << FormatLogEntry(entry) << '\n';
       }
       err_ << "duckhouse: the scene \"" << name << "\"";
       if (line > 0) err_ << " (loaded by line " << line << " of the script)";
       err_ << " could not be loaded from " << options_.data.string() << "; nothing was run\n";
       status = kExitBadInput;
     }
-    return status;
+    if (status != kExitOk) return status;
+    std::vector<std::string> names;
+    for (const auto& scene : scenes)
+      names.push_back(scene.first);
+    const std::vector<std::string> missing = MissingActionAssets(options_.data, names);
+    for (const std::string& line : missing)
+      err_ << line << '\n';
+    if (!missing.empty()) {
+      err_ << "duckhouse: the data folder " << options_.data.string()
+           << " lacks an action asset the scenes need; nothing was run\n";
+      return kExitBadInput;
+    }
+    return kExitOk;
   }
 
   int Play(const CountingLogSink& counter) {
     platform::SceneLoader loader(options_.data);
     if (int status = CheckScenes(loader); status != kExitOk) return status;
 
-    const fs::path prefsPath = options_.prefs ? *options_.prefs : platform::DefaultPreferencePath();
+    const fs::path prefsPath = StorePath();
     std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::Open(prefsPath);
     SaveStoreBinding binding(store.get());
 
@@ -242,10 +342,19 @@ class Run {
     engine.SetService<platform::PreferenceStore>(store.get());
     engine.SetSceneSource(&loader);
     RunSetup setup{engine, options_, *store};
-    for (const RunnerServiceFactory* factory : RunnerServices::All()) {
-      if (!factory->create) continue;
-      if (auto service = factory->create(setup)) session.services.push_back(std::move(service));
+    try {
+      for (const RunnerServiceFactory* factory : RunnerServices::All()) {
+        if (!factory->create) continue;
+        if (auto service = factory->create(setup)) session.services.push_back(std::move(service));
+      }
+    } catch (const RunRefused& refused) {
+      session.End();
+      err_ << "duckhouse: " << refused.what() << '\n';
+      return refused.Status();
     }
+    bool untilEnded = false;
+    for (const auto& service : session.services)
+      untilEnded = untilEnded || service->RunsUntilEnded();
 
     engine.RunStartupHooks();
     if (!engine.LoadSceneNow("Menu")) {
@@ -255,27 +364,51 @@ class Run {
       return kExitBadInput;
     }
 
-    const std::uint64_t limit = FrameLimit(options_, options_.script ? &script_ : nullptr);
+    const std::uint64_t limit = untilEnded && !options_.frames && !options_.script
+                                    ? kMaxStepFrame
+                                    : FrameLimit(options_, options_.script ? &script_ : nullptr);
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+      if (shot.frame > limit) {
+        session.End();
+        err_ << fmt::format(
+            "duckhouse: --screenshot at frame {} is past the last frame of the run ({}); nothing "
+            "was run\n",
+            shot.frame, limit);
+        return kExitBadInput;
+      }
+    }
     std::uint64_t framesRun = 0;
     std::size_t next = 0;
     bool quit = false;
     const auto& steps = script_.steps;
     for (;;) {
+      for (const auto& service : session.services) {
+        if (!service->BetweenFrames()) quit = true;
+      }
+      if (quit) break;
       while (next < steps.size() && steps[next].frame <= framesRun &&
              (framesRun < limit || steps[next].action == "quit")) {
         const ScriptStep& step = steps[next++];
-        StepContext context{engine, step.line};
+        StepContext context{engine, step.line, false, {}};
         step.handler->apply(step.data, context);
+        for (std::string& message : context.failures)
+          failed_.push_back({step.line, std::move(message)});
         if (context.quit) {
           quit = true;
           break;
         }
       }
       if (quit || framesRun >= limit) break;
+      if (const int signal = StopSignalReceived(); signal != 0) {
+        stopSignal_ = signal;
+        platform::Log::Warning(fmt::format("Stopped by {} after {} frames; ending as a quit does",
+                                           signal == SIGINT ? "Ctrl-C" : "SIGTERM", framesRun));
+        break;
+      }
       engine.Tick(options_.frameTime);
       ++framesRun;
     }
-    if (const std::size_t left = steps.size() - next; left > 0 && !quit) {
+    if (const std::size_t left = steps.size() - next; left > 0 && !quit && !stopSignal_) {
       platform::Log::Warning(fmt::format(
           "{} script step{} after the frame limit of {} were not run (the first on line {})", left,
           left == 1 ? "" : "s", limit, steps[next].line));
@@ -284,23 +417,63 @@ class Run {
     ReportBuilder report;
     const std::uint64_t frames = engine.GetTime().frameCount;
     const double seconds = engine.GetTime().time;
+    const std::vector<StepFailure>* failed = options_.script ? &failed_ : nullptr;
     report.Gather(ReportPhase::Live,
-                  ReportContext{engine, store.get(), frames, seconds, counter.Counts()});
+                  ReportContext{engine, store.get(), frames, seconds, counter.Counts(), failed});
     engine.Quit();
     // The game flushes on each save; this also keeps what was written straight to the store.
     store->Flush();
     report.Gather(ReportPhase::AfterQuit,
-                  ReportContext{engine, store.get(), frames, seconds, counter.Counts()});
-    session.End();
-
-    if (options_.report) {
+                  ReportContext{engine, store.get(), frames, seconds, counter.Counts(), failed});
+    // Services say what they owed the run (screenshots) while they are still there.
+    bool servicesDone = true;
+    for (const auto& service : session.services) {
       std::string why;
-      if (!WriteWhole(*options_.report, report.Finish().dump(2) + "\n", why)) {
-        err_ << "duckhouse: cannot write the report: " << why << '\n';
-        return kExitInternalFailure;
+      if (!service->Finish(why)) {
+        err_ << "duckhouse: " << why << '\n';
+        servicesDone = false;
       }
     }
-    return kExitOk;
+    session.End();
+
+    int status = servicesDone ? kExitOk : kExitFailed;
+    const nlohmann::ordered_json result = report.Finish();
+    if (options_.report) {
+      std::string why;
+      if (!WriteWhole(*options_.report, result.dump(2) + "\n", why)) {
+        err_ << "duckhouse: cannot write the report: " << why << '\n';
+        status = kExitFailed;
+      }
+    }
+    // Said even with --quiet: the player must know that progress was lost.
+    const bool saved = store->IsPersistent() && store->AllSaved();
+    if (!saved) {
+      err_ << "duckhouse: some values could not be saved to the preference store "
+           << prefsPath.string() << " (the log says why); this run's progress is lost\n";
+      status = kExitFailed;
+    }
+    if (!failed_.empty()) {
+      err_ << fmt::format("duckhouse: {} script step{} failed (the first on line {}: {})\n",
+                          failed_.size(), failed_.size() == 1 ? "" : "s", failed_.front().line,
+                          failed_.front().message);
+      status = kExitFailed;
+    }
+    if (!options_.quiet) out_ << Summary(result, frames, seconds, prefsPath, saved) << '\n';
+    if (stopSignal_ != 0) return ExitStatusForSignal(stopSignal_);
+    return status;
+  }
+
+  static std::string Summary(const nlohmann::ordered_json& report, std::uint64_t frames,
+                             double seconds, const fs::path& store, bool saved) {
+    std::string text =
+        fmt::format("Ran {} frame{} ({:.1f} s of play)", frames, frames == 1 ? "" : "s", seconds);
+    if (auto scene = report.find("scene"); scene != report.end() && scene->is_string())
+      text += fmt::format(", ended in \"{}\"", scene->get<std::string>());
+    if (auto ducks = report.find("ducks"); ducks != report.end() && ducks->is_object())
+      text += fmt::format("; ducks found: {} of {}", ducks->value("collected", 0),
+                          ducks->value("total", 0));
+    text += fmt::format("; save: {}{}", store.string(), saved ? "" : " (not saved)");
+    return text;
   }
 
   const PlayOptions& options_;
@@ -308,9 +481,59 @@ class Run {
   std::ostream& err_;
   Script script_;
   std::unique_ptr<std::ofstream> logStream_;
+  StreamLogSink* console_ = nullptr;
+  std::vector<StepFailure> failed_;
+  int stopSignal_ = 0;
 };
 
 }  // namespace
+
+std::optional<std::uint64_t> ParseFrameCount(std::string_view text, std::string& why) {
+  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) {
+    // Say "too large" for a number that is whole but big (1e23), and what is wrong otherwise.
+    char* end = nullptr;
+    const std::string copy(text);
+    const double value = std::strtod(copy.c_str(), &end);
+    const bool number = !copy.empty() && end == copy.c_str() + copy.size() &&
+                        copy.find_first_of("xXpP") == std::string::npos;
+    if (number && value > static_cast<double>(kMaxFrames) && std::floor(value) == value) {
+      why = fmt::format("{} is too large (at most {})", copy, kMaxFrames);
+    } else if (number && value < 0) {
+      why = fmt::format("{} is negative: give a whole number of frames, 0 or more", copy);
+    } else {
+      why = fmt::format("\"{}\" is not a whole number of frames in decimal digits", copy);
+    }
+    return std::nullopt;
+  }
+  std::uint64_t n = 0;
+  for (char c : text) {
+    if (n > (kMaxFrames - static_cast<std::uint64_t>(c - '0')) / 10) {
+      why = fmt::format("{} is too large (at most {})", text, kMaxFrames);
+      return std::nullopt;
+    }
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n;
+}
+
+std::string ParseScreenshotSpec(const std::string& spec, ScreenshotRequest& out) {
+  const std::size_t colon = spec.find(':');
+  if (colon == std::string::npos)
+    return fmt::format("--screenshot \"{}\" is not FRAME:FILE.png", spec);
+  std::string why;
+  const std::optional<std::uint64_t> frame =
+      ParseFrameCount(std::string_view(spec).substr(0, colon), why);
+  if (!frame || *frame == 0)
+    return fmt::format("--screenshot \"{}\": FRAME must be a whole number from 1", spec);
+  const fs::path file = spec.substr(colon + 1);
+  if (file.empty() || file.filename().empty() || file.extension() != ".png")
+    return fmt::format("--screenshot \"{}\": FILE must name a .png file", spec);
+  out.frame = *frame;
+  out.file = file;
+  return {};
+}
 
 fs::path DefaultDataDir() {
   return fs::path(DH_DATA_DIR);
@@ -348,6 +571,15 @@ std::vector<const RunnerServiceFactory*> RunnerServices::All() {
   std::stable_sort(all.begin(), all.end(),
                    [](const auto* a, const auto* b) { return a->order < b->order; });
   return all;
+}
+
+bool RunnerServices::AddOptionCheck(RunnerOptionCheck check) {
+  OptionCheckTable().push_back(std::move(check));
+  return true;
+}
+
+const std::vector<RunnerOptionCheck>& RunnerServices::OptionChecks() {
+  return OptionCheckTable();
 }
 
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {

@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,28 @@ class RunnerService {
   virtual ~RunnerService() = default;
   RunnerService(const RunnerService&) = delete;
   RunnerService& operator=(const RunnerService&) = delete;
+
+  // Called between frames, before the steps due are applied (a window reads its events
+  // here). Returning false ends the run as a "quit" step does.
+  virtual bool BetweenFrames() { return true; }
+  // Whether a run with no script and no frame count goes on until this service ends it
+  // (a window, until it is closed) instead of stopping at the default frame limit.
+  [[nodiscard]] virtual bool RunsUntilEnded() const { return false; }
+  // Called once the run has ended, before the report is written: false when something this
+  // service owed the run was not done (a screenshot not taken), with `why` saying what.
+  virtual bool Finish(std::string& /*why*/) { return true; }
+};
+
+// Thrown by a factory that cannot provide its part: the run is refused with `status` and
+// the message on the error stream (a window or GL context that cannot be made: status 3).
+class RunRefused : public std::runtime_error {
+ public:
+  RunRefused(int status, const std::string& message)
+      : std::runtime_error(message), status_(status) {}
+  [[nodiscard]] int Status() const { return status_; }
+
+ private:
+  int status_;
 };
 
 struct RunnerServiceFactory {
@@ -65,12 +88,19 @@ struct RunnerServiceFactory {
   std::function<std::unique_ptr<RunnerService>(RunSetup& setup)> create;
 };
 
+// Says what is wrong with the options a service reads, or gives an empty text.
+using RunnerOptionCheck = std::function<std::string(const PlayOptions& options)>;
+
 class RunnerServices {
  public:
   // Adds a factory, or replaces the one of the same name.
   static bool Register(RunnerServiceFactory factory);
   // Every factory, in the order they run.
   [[nodiscard]] static std::vector<const RunnerServiceFactory*> All();
+  // Checks asked before anything runs, in the order added; a complaint refuses the run as a
+  // bad argument (exit status 2) with the store left unopened.
+  static bool AddOptionCheck(RunnerOptionCheck check);
+  [[nodiscard]] static const std::vector<RunnerOptionCheck>& OptionChecks();
 };
 
 }  // namespace duckhouse

@@ -10,6 +10,7 @@
 
 #include "game/escape.h"
 #include "game/script_steps.h"
+#include "platform/engine/log.h"
 
 namespace duckhouse {
 namespace {
@@ -135,6 +136,12 @@ std::string ReadTime(const json& step, double frameTime, StepTime& time) {
   if (!hasFrame && !hasT) return "has no time: give \"frame\" (frames) or \"t\" (seconds)";
   if (hasFrame) {
     const json& f = step["frame"];
+    // A whole number written past what an integer holds (1e23) is read as a float.
+    if (f.is_number_float() && std::isfinite(f.get<double>()) && f.get<double>() >= 0 &&
+        std::floor(f.get<double>()) == f.get<double>() &&
+        f.get<double>() > static_cast<double>(kMaxStepFrame)) {
+      return fmt::format("\"frame\" is too large (at most {})", kMaxStepFrame);
+    }
     if (!f.is_number_integer() || (!f.is_number_unsigned() && f.get<std::int64_t>() < 0)) {
       return fmt::format("\"frame\" must be a whole number of frames, not negative (got {})",
                          Brief(f));
@@ -161,6 +168,11 @@ std::string FormatTime(const StepTime& time) {
 }
 
 }  // namespace
+
+void StepContext::Fail(std::string message) {
+  platform::Log::Error(fmt::format("script line {}: {}", line, message));
+  failures.push_back(std::move(message));
+}
 
 bool ScriptSteps::Register(ScriptStepHandler handler) {
   auto& table = Table();

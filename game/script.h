@@ -70,10 +70,18 @@ struct StepCheck {
 };
 
 // What a step's apply function works on.
+// What a handler's apply function works with. A step that cannot do what it says when it
+// applies (an object that is not there, a call with no target) calls Fail: the message is
+// logged as an error on the step's line, the run goes on, and the step is listed among the
+// run's failed steps (report "script.failed", exit status 1).
 struct StepContext {
   platform::Engine& engine;
-  int line = 0;       // the step's line in the script, for log lines
-  bool quit = false;  // set to end the run before the next frame
+  int line = 0;                       // the step's line in the script, for log lines
+  bool quit = false;                  // set to end the run before the next frame
+  std::vector<std::string> failures;  // what Fail said, in order
+
+  // Logs "script line <line>: <message>" as an error and records the failure.
+  void Fail(std::string message);
 };
 
 // Serves one kind of step, named by its action member.

@@ -78,7 +78,7 @@ void Apply(const json& step, StepContext& context) {
   const json& call = step["call"];
   CallTarget target;
   if (std::string e = Resolve(call, target); !e.empty()) {
-    platform::Log::Error(fmt::format("script line {}: call: {}", context.line, e));
+    context.Fail("call: " + e);
     return;
   }
   const std::string* objectName =
@@ -94,9 +94,8 @@ void Apply(const json& step, StepContext& context) {
   }
   const std::string where = objectName ? fmt::format(" on \"{}\"", *objectName) : std::string();
   if (!found) {
-    platform::Log::Error(fmt::format("script line {}: call: no active {}{} to call {}",
-                                     context.line, target.type->Name(), where,
-                                     target.method->Name()));
+    context.Fail(fmt::format("call: no active {}{} to call {}", target.type->Name(), where,
+                             target.method->Name()));
     return;
   }
   std::array<platform::Value, 1> args;
@@ -109,8 +108,8 @@ void Apply(const json& step, StepContext& context) {
   std::string why;
   if (!target.method->Invoke(platform::Instance::Of(static_cast<platform::Trackable*>(found)),
                              passed, result, why)) {
-    platform::Log::Error(fmt::format("script line {}: call: {}.{}{} failed: {}", context.line,
-                                     target.type->Name(), target.method->Name(), where, why));
+    context.Fail(fmt::format("call: {}.{}{} failed: {}", target.type->Name(), target.method->Name(),
+                             where, why));
   }
 }
 

@@ -77,8 +77,7 @@ void ApplyAim(const json& step, duckhouse::StepContext& context) {
   const auto& name = step["aim"].get_ref<const std::string&>();
   const platform::Object* target = context.engine.FindObject(name);
   if (!target) {
-    platform::Log::Error(
-        fmt::format("script line {}: aim: no active object named \"{}\"", context.line, name));
+    context.Fail(fmt::format("aim: no active object named \"{}\"", name));
     return;
   }
   const Vec3 point = AimPoint(*target);
@@ -89,8 +88,7 @@ void ApplyAim(const json& step, duckhouse::StepContext& context) {
   // No player: turn the main camera itself.
   platform::Camera* camera = platform::Camera::Main(context.engine);
   if (!camera) {
-    platform::Log::Error(
-        fmt::format("script line {}: aim: no player and no camera to turn", context.line));
+    context.Fail("aim: no player and no camera to turn");
     return;
   }
   platform::Object& eye = camera->GetObject();
@@ -106,7 +104,7 @@ void ApplyTeleport(const json& step, duckhouse::StepContext& context) {
   const Vec3 position(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
   auto* walker = context.engine.FindComponent<platform::WalkerController>();
   if (!walker) {
-    platform::Log::Error(fmt::format("script line {}: teleport: no player to move", context.line));
+    context.Fail("teleport: no player to move");
     return;
   }
   walker->Teleport(position);

@@ -21,7 +21,18 @@ constexpr std::string_view kInputControls = R"json({
          "bindings": [{"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a202", "path": "<Keyboard>/tab"}]},
         {"name": "Move", "id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a103", "type": "Value",
          "expectedControlType": "Vector2", "initialStateCheck": true,
-         "bindings": [{"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a203", "path": "<Gamepad>/leftStick"}]},
+         "bindings": [
+           {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a203", "path": "<Gamepad>/leftStick"},
+           {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a207", "composite": "2DVector", "parts": [
+             {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a301", "name": "up", "path": "<Keyboard>/w"},
+             {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a302", "name": "down", "path": "<Keyboard>/s"},
+             {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a303", "name": "left", "path": "<Keyboard>/a"},
+             {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a304", "name": "right", "path": "<Keyboard>/d"}]},
+           {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a208", "composite": "2DVector", "parts": [
+             {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a305", "name": "up", "path": "<Keyboard>/upArrow"},
+             {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a306", "name": "down", "path": "<Keyboard>/downArrow"},
+             {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a307", "name": "left", "path": "<Keyboard>/leftArrow"},
+             {"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a308", "name": "right", "path": "<Keyboard>/rightArrow"}]}]},
         {"name": "Jump", "id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a104", "type": "Button",
          "expectedControlType": "Button", "initialStateCheck": false,
          "bindings": [{"id": "6f1c2d0a-5b1e-4c8e-9a57-0d2b3f41a204", "path": "<Keyboard>/space"}]},

@@ -11,7 +11,9 @@ class InputSystem;
 
 // The game's own action set: one map "Player" with Shoot, Info, Move, Jump, Stop and Rotate,
 // built fresh from its embedded description by every user, so enabling one copy never
-// touches another (nor the player-input component's asset).
+// touches another (nor the player-input component's asset). Each action has one binding,
+// except Move: the gamepad's left stick (which the touch joystick also feeds) and two keyboard
+// 2D-vector composites, WASD and the arrow keys, whose diagonals have length 1.
 class InputControls {
  public:
   // The actions of the "Player" map.

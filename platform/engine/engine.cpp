@@ -379,10 +379,15 @@ void Engine::DontDestroyOnLoad(Object& object) {
 
 std::vector<Scene*> Engine::LoadedScenes() const {
   std::vector<Scene*> out;
+  LoadedScenes(out);
+  return out;
+}
+
+void Engine::LoadedScenes(std::vector<Scene*>& out) const {
+  out.clear();
   for (std::size_t i = 1; i < scenes_.size(); ++i)
     out.push_back(scenes_[i].get());
   out.push_back(persistent_);
-  return out;
 }
 
 void Engine::LoadScene(std::string name, LoadSceneMode mode) {

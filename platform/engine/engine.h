@@ -94,6 +94,8 @@ class Engine {
   [[nodiscard]] Scene* ActiveScene() const { return active_; }
   [[nodiscard]] Scene& PersistentScene() { return *persistent_; }
   [[nodiscard]] std::vector<Scene*> LoadedScenes() const;
+  // The same into `out` (cleared first), which keeps its room: for per-frame readers.
+  void LoadedScenes(std::vector<Scene*>& out) const;
   // Raised after a loaded scene's objects are created and enabled; they start next frame.
   Multicast<Scene&, LoadSceneMode> sceneLoaded;
 

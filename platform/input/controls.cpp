@@ -164,7 +164,9 @@ Control::Control(Device& device, std::string name, ControlType type, bool accumu
                  Control* parent, int component)
     : device_(&device),
       name_(std::move(name)),
-      path_("<" + std::string(device.Layout()) + ">/" + name_),
+      // Appended piece by piece: GCC 12 at -O3 takes `"<" + std::string(...)` for an
+      // overlapping copy and warns (-Wrestrict, a known false positive).
+      path_(std::string("<").append(device.Layout()).append(">/").append(name_)),
       type_(type),
       accumulates_(accumulates),
       parent_(parent),

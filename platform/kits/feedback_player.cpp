@@ -1,5 +1,6 @@
 #include "platform/kits/feedback_player.h"
 
+#include "platform/audio/audio_source.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/reflect/registration.h"
@@ -32,6 +33,9 @@ Sequence FeedbackPlayer::Run(int play) {
       if (Object* target = step.target.Get()) target->SetActive(step.action == "show");
     } else if (step.action == "wait") {
       co_await WaitSeconds{step.seconds};
+    } else if (step.action == "sound") {
+      const Object* on = step.target.Raw() ? step.target.Get() : &GetObject();
+      if (auto* source = on ? on->GetComponent<AudioSource>() : nullptr) source->Play();
     } else if (step.action == "event") {
       OnFeedbackEvent.Invoke();
     } else {

@@ -15,8 +15,10 @@ class Object;
 //   "show"  — activate `target`;
 //   "hide"  — deactivate `target`;
 //   "wait"  — wait `seconds` of game time;
-//   "event" — raise the player's OnFeedbackEvent.
-// A show or hide step whose target is missing is skipped.
+//   "event" — raise the player's OnFeedbackEvent;
+//   "sound" — play the clip of the audio source on `target` (on the player's own object
+//             when no target is given) from its start.
+// A show, hide or sound step whose target is missing is skipped.
 struct FeedbackStep {
   std::string action;
   Ref<Object> target;

@@ -1,5 +1,6 @@
 #include "platform/kits/particle_effect.h"
 
+#include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 
 namespace platform {
@@ -14,6 +15,7 @@ void ParticleEffect::Play() {
   playing_ = true;
   ++playCount_;
   lastPosition_ = GetObject().Position();
+  lastPlayTime_ = GetEngine().GetTime().time;
   ++totalPlays;
   lastPlayOfAny = lastPosition_;
 }

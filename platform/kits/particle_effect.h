@@ -17,6 +17,8 @@ class ParticleEffect final : public Component {
   [[nodiscard]] bool IsPlaying() const { return playing_; }
   [[nodiscard]] int PlayCount() const { return playCount_; }
   [[nodiscard]] Vec3 LastPlayPosition() const { return lastPosition_; }
+  // Game time of the latest play (negative before the first); a burst is drawn from then.
+  [[nodiscard]] double LastPlayTime() const { return lastPlayTime_; }
 
   // Plays of every particle effect in this process (the run report reads them).
   [[nodiscard]] static std::int64_t TotalPlays();
@@ -27,6 +29,7 @@ class ParticleEffect final : public Component {
   bool playing_ = false;
   int playCount_ = 0;
   Vec3 lastPosition_{0};
+  double lastPlayTime_ = -1;
 };
 
 }  // namespace platform

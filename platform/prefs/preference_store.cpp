@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -120,6 +121,23 @@ bool Exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+// "file:" and the absolute path, every byte but unreserved ones and '/' percent-encoded, so
+// that no character of the path is read as part of the URI's syntax.
+std::string FileUri(const fs::path& path) {
+  std::error_code ec;
+  const std::string text = fs::absolute(path, ec).string();
+  std::string uri = "file:";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += c;
+    } else {
+      uri += fmt::format("%{:02X}", byte);
+    }
+  }
+  return uri;
+}
+
 // Renames the store file, with its WAL and shared-memory files, to
 // "<name>.unreadable-<UTC time stamp>[-n]" so it can be examined or recovered later.
 std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
@@ -130,6 +148,10 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
     if (!Exists(aside) && !Exists(WithSuffix(aside, "-wal"))) break;
   }
   std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    error = "not a regular file";
+    return std::nullopt;
+  }
   fs::rename(path, aside, ec);
   if (ec) {
     error = ec.message();
@@ -143,6 +165,17 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
     if (ec) fs::remove(side, ec);
   }
   return aside;
+}
+
+// Rows this store never writes (edited by hand or by another program) are left in the file
+// untouched; the rest of the save still loads.
+void WarnSkipped(const fs::path& path, const std::vector<std::string>& skipped) {
+  for (const std::string& key : skipped) {
+    Log::Warning(
+        fmt::format("Preference store {}: skipped key \"{}\", whose stored value is not "
+                    "an int, a float or a text",
+                    path.string(), key));
+  }
 }
 
 }  // namespace
@@ -166,8 +199,26 @@ std::optional<PreferenceKind> ParsePreferenceKind(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string> PreferenceStore::PathProblem(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular)
+    return std::nullopt;
+  if (status.type() == fs::file_type::directory)
+    return path.string() + " is a folder, not a store file";
+  return path.string() + " is not a regular file";
+}
+
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& path) {
   std::unique_ptr<PreferenceStore> store(new PreferenceStore());
+  if (auto problem = PathProblem(path)) {
+    store->fallback_ = true;
+    Log::Error(fmt::format(
+        "Preference store {} could not be opened ({}); preferences are kept in memory only and "
+        "will not be saved",
+        path.string(), *problem));
+    return store;
+  }
   std::string why;
   bool fileAtFault = false;
   if (store->Attach(path, why, fileAtFault)) return store;
@@ -187,6 +238,24 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const fs::path& path) {
       "Preference store {} could not be opened ({}); preferences are kept in memory only and "
       "will not be saved",
       path.string(), why));
+  store->fallback_ = true;
+  return store;
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenForReading(const fs::path& path,
+                                                                 std::string& why) {
+  if (auto problem = PathProblem(path)) {
+    why = *problem;
+    return nullptr;
+  }
+  if (!Exists(path)) {
+    why = "no such file";
+    return nullptr;
+  }
+  std::unique_ptr<PreferenceStore> store(new PreferenceStore());
+  bool fileAtFault = false;
+  if (!store->Attach(path, why, fileAtFault, true)) return nullptr;
+  store->fallback_ = true;  // nothing it holds reaches the file
   return store;
 }
 
@@ -198,10 +267,11 @@ PreferenceStore::~PreferenceStore() {
   Detach();
 }
 
-bool PreferenceStore::Attach(const fs::path& path, std::string& why, bool& fileAtFault) {
+bool PreferenceStore::Attach(const fs::path& path, std::string& why, bool& fileAtFault,
+                             bool readOnly) {
   fileAtFault = false;
   std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (!readOnly && path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   if (ec) {
     why = fmt::format("cannot create folder {}: {}", path.parent_path().string(), ec.message());
     return false;
@@ -214,9 +284,18 @@ bool PreferenceStore::Attach(const fs::path& path, std::string& why, bool& fileA
     return false;
   };
 
-  int rc =
-      sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = SQLITE_OK;
+  if (readOnly) {
+    // Without a WAL beside it the file alone holds every committed change, and "immutable"
+    // keeps SQLite from making a journal or shared-memory file; with one, the WAL is read.
+    const bool walBeside = Exists(WithSuffix(path, "-wal"));
+    const std::string uri = FileUri(path) + (walBeside ? "?mode=ro" : "?immutable=1");
+    rc = sqlite3_open_v2(uri.c_str(), &db_,
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  } else {
+    rc = sqlite3_open_v2(path.c_str(), &db_,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  }
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -254,6 +333,14 @@ bool PreferenceStore::Attach(const fs::path& path, std::string& why, bool& fileA
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) return fail(rc);
   }
+  if (readOnly) {
+    // Everything is read: the file is let go at once, so that nothing can be written to it.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    path_ = path;
+    WarnSkipped(path, skipped);
+    return true;
+  }
 
   // WAL with synchronous=FULL syncs the log at every commit: a commit that returned is
   // on disk. Should WAL be unavailable, the rollback journal with FULL is durable too.
@@ -275,14 +362,11 @@ bool PreferenceStore::Attach(const fs::path& path, std::string& why, bool& fileA
   }
 
   path_ = path;
-  // Rows this store never writes (edited by hand or by another program) are left in the
-  // file untouched; the rest of the save still loads.
-  for (const std::string& key : skipped) {
-    Log::Warning(
-        fmt::format("Preference store {}: skipped key \"{}\", whose stored value is not "
-                    "an int, a float or a text",
-                    path.string(), key));
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    Log::Error(
+        fmt::format("Preference store {} is read-only; changes will not be saved", path.string()));
   }
+  WarnSkipped(path, skipped);
   return true;
 }
 
@@ -375,6 +459,7 @@ bool PreferenceStore::Fail(const char* what) {
 bool PreferenceStore::Flush() {
   if (pending_.empty()) return true;
   if (!db_) {  // in memory: nothing further to reach
+    if (fallback_) dropped_ = true;
     pending_.clear();
     return true;
   }

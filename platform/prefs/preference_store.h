@@ -57,7 +57,17 @@ class PreferenceStore {
   // in its place. A file that is only busy (locked by another process past a 2 s wait) is
   // left alone. In that case, and when even a fresh file cannot be made, an error is
   // logged and the store lives in memory only; IsPersistent tells the cases apart.
+  // A path that names a folder or any other non-regular file is never moved aside: the
+  // store lives in memory only (callers refuse such a path first, see PathProblem).
   static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& path);
+  // Opens an existing store file for reading only: nothing on disk is created, moved or
+  // written. Null, with `why` set, when the file is missing or cannot be read. Changes made
+  // to the returned store stay in memory (Flush fails).
+  static std::unique_ptr<PreferenceStore> OpenForReading(const std::filesystem::path& path,
+                                                         std::string& why);
+  // What is wrong with `path` as a store file before anything opens it: it names a folder
+  // or another non-regular file (a missing file or a symbolic link to a file is fine).
+  [[nodiscard]] static std::optional<std::string> PathProblem(const std::filesystem::path& path);
   // A store that is never written to a file (tests, and the fallback above).
   static std::unique_ptr<PreferenceStore> OpenInMemory();
 
@@ -100,6 +110,10 @@ class PreferenceStore {
   [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
   // Whether flushed changes reach a file (false in memory, including the fallback).
   [[nodiscard]] bool IsPersistent() const { return !path_.empty(); }
+  // Whether every change made so far is in the file: nothing pending, and nothing dropped by
+  // a store that fell back to memory (or was opened for reading only). A store opened in
+  // memory on purpose (OpenInMemory) counts as saved.
+  [[nodiscard]] bool AllSaved() const { return pending_.empty() && !dropped_; }
 
  private:
   struct KeyHash {
@@ -115,7 +129,8 @@ class PreferenceStore {
   void MarkPending(std::string_view key);
   // Opens, checks and reads the file at `path`; on failure says why and whether the file
   // itself is at fault (as opposed to a lock held elsewhere or a lack of memory).
-  bool Attach(const std::filesystem::path& path, std::string& why, bool& fileAtFault);
+  bool Attach(const std::filesystem::path& path, std::string& why, bool& fileAtFault,
+              bool readOnly = false);
   void Detach();
   bool Fail(const char* what);  // records lastError_ from the connection; returns false
 
@@ -128,6 +143,8 @@ class PreferenceStore {
   ValueMap values_;
   KeySet pending_;  // keys changed since the last successful flush
   std::string lastError_;
+  bool fallback_ = false;  // meant for a file, living in memory: flushed changes are lost
+  bool dropped_ = false;   // a flush of a fallback store threw changes away
 };
 
 // Where the game keeps its store: $XDG_DATA_HOME/duckhouse/prefs.db when XDG_DATA_HOME

@@ -313,9 +313,19 @@ std::string RegisteredName(std::string_view spelled, bool& gameType) {
   if (s.starts_with("::")) s.erase(0, 2);
   gameType = !s.starts_with("platform::");
   if (!gameType) s.erase(0, std::string_view("platform::").size());
-  for (std::size_t p; (p = s.find("::")) != std::string::npos;)
-    s.replace(p, 2, ".");
-  return s;
+  // Rebuilt rather than replaced in place: GCC 12 at -O3 takes std::string::replace here
+  // for an overlapping copy and warns (-Wrestrict, a known false positive).
+  std::string dotted;
+  dotted.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s.compare(i, 2, "::") == 0) {
+      dotted += '.';
+      ++i;
+    } else {
+      dotted += s[i];
+    }
+  }
+  return dotted;
 }
 
 }  // namespace reflect_detail
@@ -549,7 +559,10 @@ std::string MemberInfo::ToString() const {
     }
     s += fmt::format(" {}({})", valueType_ ? valueType_->Name() : std::string("void"), params);
   } else if (valueType_) {
-    s += " " + valueType_->Name();
+    // Appended piece by piece: `" " + std::string` trips GCC 12's -Wrestrict false positive
+    // at -O3.
+    s += ' ';
+    s += valueType_->Name();
   }
   return s + ")";
 }

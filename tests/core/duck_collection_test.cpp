@@ -18,6 +18,12 @@
 
 namespace {
 
+// "D<i>". Appended rather than `"D" + std::to_string(i)`, which trips GCC 12's -Wrestrict
+// false positive at -O3.
+std::string DuckId(int i) {
+  return std::string("D").append(std::to_string(i));
+}
+
 using Color = S_Duck::DuckColor;
 using testing_support::EngineHarness;
 
@@ -74,7 +80,7 @@ struct Level {
   void BuildLevel(int count, bool withUnlocker = true) {
     Begin();
     for (int i = 0; i < count; ++i)
-      AddDuck("D" + std::to_string(i));
+      AddDuck(DuckId(i));
     AddCounter(withUnlocker);
     End();
   }
@@ -87,7 +93,7 @@ struct Level {
   void StoreFirst(int count) {
     nlohmann::json saved = nlohmann::json::object();
     for (int i = 0; i < count; ++i)
-      saved["D" + std::to_string(i)] = true;
+      saved[DuckId(i)] = true;
     StoreCollection(saved.dump());
   }
   nlohmann::json SavedCollection() const {

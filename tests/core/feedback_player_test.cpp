@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/kits/feedback_player.h"
 #include "tests/support/harness.h"
 
@@ -35,4 +37,31 @@ TEST(FeedbackPlayer, StopEndsTheSequenceAndMissingTargetsAreSkipped) {
   h.Frames(20);
   EXPECT_FALSE(hud.ActiveSelf());
   EXPECT_FALSE(player.IsPlaying());
+}
+
+TEST(FeedbackPlayer, SoundStepsPlayTheSourceOfTheTargetOrOfThePlayerItself) {
+  testing_support::EngineHarness h;
+  platform::AudioSystem audio(h.engine, "/nonexistent");
+  audio.Clips().Add({"shot", std::vector<float>(44100, 0.5f)});
+  auto& speaker = h.Make("Speaker").AddComponent<platform::AudioSource>();
+  speaker.clip = "shot";
+  platform::Object& fb = h.Make("FB");
+  auto& own = fb.AddComponent<platform::AudioSource>();
+  own.clip = "shot";
+  auto& player = fb.AddComponent<platform::FeedbackPlayer>();
+  player.steps = {
+      {"sound", speaker.GetObject(), 0}, {"wait", nullptr, 0.1F}, {"sound", nullptr, 0}};
+  player.PlayFeedbacks();
+  EXPECT_TRUE(speaker.IsPlaying());
+  EXPECT_FALSE(own.IsPlaying());
+  h.Frames(10);
+  EXPECT_TRUE(own.IsPlaying());
+
+  // A target that is gone is skipped, not replaced by the player's own source.
+  own.Stop();
+  platform::Object& gone = h.Make("Gone");
+  player.steps = {{"sound", gone, 0}};
+  h.engine.Destroy(gone);
+  player.PlayFeedbacks();
+  EXPECT_FALSE(own.IsPlaying());
 }

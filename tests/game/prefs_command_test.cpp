@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -64,6 +65,27 @@ std::function<void(const fs::path&)> Lacks(std::string key) {
   return [key](const fs::path& path) { EXPECT_FALSE(PreferenceStore::Open(path)->HasKey(key)); };
 }
 
+constexpr const char* kNotADatabase = "not a database";
+void NotADatabase(const fs::path& path) {
+  std::ofstream(path) << kNotADatabase;
+}
+// The unreadable file is where it was, byte for byte, and nothing was put beside it.
+void StillNotADatabase(const fs::path& path) {
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, kNotADatabase);
+  EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+}
+void AFolder(const fs::path& path) {
+  fs::create_directory(path);
+  std::ofstream(path / "inside") << "kept";
+}
+void StillAFolder(const fs::path& path) {
+  EXPECT_TRUE(fs::is_directory(path));
+  EXPECT_TRUE(fs::exists(path / "inside"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+}
+
 class PrefsCommandTest : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(PrefsCommandTest, Runs) {
@@ -101,8 +123,9 @@ const CommandCase kCases[] = {
      "", Holds("MouseSensivity", 0.5f)},
     {"SetStoresATextAsGiven", Nothing, Args("set", "t", PreferenceKind::Text, "  two words\n"), 0,
      "", "", Holds("t", std::string("  two words\n"))},
-    {"SetReplacesAValueOfAnotherKind", Sample, Args("set", "a", PreferenceKind::Text, "now text"),
-     0, "", "", Holds("a", std::string("now text"))},
+    {"SetReplacesAValueOfAnotherKindAndSaysSo", Sample,
+     Args("set", "a", PreferenceKind::Text, "now text"), 0, "",
+     "\"a\" held int 1; it now holds text", Holds("a", std::string("now text"))},
     {"SetWithAnAwkwardKeyStoresThatKey", Sample,
      Args("set", "'); DROP TABLE prefs; --", PreferenceKind::Int, "3"), 0, "", "",
      [](const fs::path& path) {
@@ -134,9 +157,15 @@ const CommandCase kCases[] = {
     {"ListTakesNoKey", Sample, Args("list", "a"), 2, "", "takes no KEY"},
     {"GetTakesNoValue", Sample, Args("get", "a", PreferenceKind::Int, "1"), 2, "",
      "takes no value"},
-    {"UnreadableStoreIsSetAsideWithTheErrorShown",
-     [](const fs::path& path) { std::ofstream(path) << "not a database"; }, Args("list"), 0, "",
-     "error: Preference store",
+    {"ListOfAnUnreadableStoreSaysSoAndLeavesIt", NotADatabase, Args("list"), 1, "",
+     "cannot read the store", StillNotADatabase},
+    {"GetOfAnUnreadableStoreSaysSoAndLeavesIt", NotADatabase, Args("get", "a"), 1, "",
+     "cannot read the store", StillNotADatabase},
+    {"AFolderIsNotAStoreAndIsLeftAlone", AFolder, Args("set", "a", PreferenceKind::Int, "1"), 2, "",
+     "is a folder, not a store file", StillAFolder},
+    {"ListOfAFolderIsABadArgument", AFolder, Args("list"), 2, "", "is a folder", StillAFolder},
+    {"UnreadableStoreIsSetAsideByAWriteWithTheErrorShown", NotADatabase,
+     Args("set", "a", PreferenceKind::Int, "1"), 0, "", "error: Preference store",
      [](const fs::path& path) {
        bool setAside = false;
        for (const auto& entry : fs::directory_iterator(path.parent_path())) {

@@ -20,7 +20,8 @@ namespace testing_support {
 namespace fs = std::filesystem;
 
 ProcessResult RunProcess(const fs::path& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env) {
+                         const std::map<std::string, std::string>& env,
+                         const std::function<void(int pid)>& whileRunning) {
   TempDir outputs;
   const fs::path outPath = outputs / "stdout";
   const fs::path errPath = outputs / "stderr";
@@ -62,6 +63,7 @@ ProcessResult RunProcess(const fs::path& program, const std::vector<std::string>
   if (spawned != 0) {
     throw std::system_error(spawned, std::generic_category(), "cannot start " + program.string());
   }
+  if (whileRunning) whileRunning(static_cast<int>(pid));
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");

@@ -3,6 +3,7 @@
 // Runs a program as a child process for tests that drive the real `duckhouse` binary.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,8 +19,11 @@ struct ProcessResult {
 
 // Runs `program` with `args`, the current environment plus `env` (which overrides), and waits
 // for it. Never goes through a shell: arguments reach the child as they are.
+// `whileRunning`, when given, is called with the child's process id once it has started and
+// before it is waited for (to signal it, for example).
 ProcessResult RunProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env = {});
+                         const std::map<std::string, std::string>& env = {},
+                         const std::function<void(int pid)>& whileRunning = {});
 
 // A fresh folder under the system's temporary folder, removed with everything in it when the
 // object goes.

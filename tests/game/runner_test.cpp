@@ -9,6 +9,9 @@
 #include <cmath>
 #include <sstream>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
@@ -155,6 +158,35 @@ TEST_F(RunnerTest, BadOptionsAreRefusedBeforeAnythingRuns) {
        "cannot write the log file"},
       {"store is a folder", [](PlayOptions& o, const fs::path& d) { o.prefs = d / "data"; },
        "--prefs"},
+      {"script is missing, and says so",
+       [](PlayOptions& o, const fs::path& d) { o.script = d / "missing.jsonl"; }, "no such file"},
+      {"script is a folder", [](PlayOptions& o, const fs::path& d) { o.script = d / "data"; },
+       "it is a folder"},
+      {"script has no steps",
+       [](PlayOptions& o, const fs::path& d) {
+         WriteFile(d / "empty.jsonl", "\n\n");
+         o.script = d / "empty.jsonl";
+       },
+       "has no steps"},
+      {"log is the store", [](PlayOptions& o, const fs::path& d) { o.log = d / "prefs.db"; },
+       "--log "},
+      {"report is the store", [](PlayOptions& o, const fs::path& d) { o.report = d / "prefs.db"; },
+       "names the preference store"},
+      {"report is the store's WAL",
+       [](PlayOptions& o, const fs::path& d) { o.report = d / "prefs.db-wal"; },
+       "names the preference store"},
+      {"log is the store's shared memory",
+       [](PlayOptions& o, const fs::path& d) { o.log = d / "prefs.db-shm"; },
+       "names the preference store"},
+      {"store is a named pipe",
+       [](PlayOptions& o, const fs::path& d) {
+         mkfifo((d / "pipe").c_str(), 0600);
+         o.prefs = d / "pipe";
+       },
+       "is not a regular file"},
+      {"log is the store by another path",
+       [](PlayOptions& o, const fs::path& d) { o.log = d / "data" / ".." / "prefs.db"; },
+       "names the preference store"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,8 +298,15 @@ TEST_F(RunnerTest, StaticMethodsAreCalledWhereAComponentOfTheirTypeIsActive) {
       "\"arg\": 2}}\n"
       "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"object\": \"Nobody\", "
       "\"method\": \"Tally\", \"arg\": 5}}\n");
-  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  // The call with no target fails when it applies: the run goes on and ends with status 1.
+  ASSERT_EQ(Run(), duckhouse::kExitFailed) << err_.str();
   EXPECT_EQ(RunnerTestProbe::tallies, 2);
+  EXPECT_EQ(Report()["script"]["failed"],
+            json::array({{{"line", 2},
+                          {"message",
+                           "call: no active RunnerTestProbe on \"Nobody\" to call "
+                           "Tally"}}}));
+  EXPECT_THAT(err_.str(), HasSubstr("1 script step failed (the first on line 2"));
   EXPECT_THAT(ReadFile(dir_ / "log.txt"),
               HasSubstr("error: script line 2: call: no active RunnerTestProbe on \"Nobody\" to "
                         "call Tally\n"));
@@ -286,7 +325,7 @@ TEST_F(RunnerTest, TheLogFileKeepsLineBreaksAndTheConsoleFollowsQuiet) {
       "\"arg\": \"hello\"}}\n"
       "{\"frame\": 0, \"call\": {\"component\": \"RunnerTestProbe\", \"object\": \"Nobody\", "
       "\"method\": \"Ping\"}}\n");
-  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  ASSERT_EQ(Run(), duckhouse::kExitFailed) << err_.str();
   const std::string log = ReadFile(dir_ / "log.txt");
   EXPECT_THAT(log, HasSubstr("warning: menu shouts hello\n"));
   EXPECT_THAT(log, HasSubstr("error: script line 2: call: no active RunnerTestProbe on "
@@ -297,8 +336,12 @@ TEST_F(RunnerTest, TheLogFileKeepsLineBreaksAndTheConsoleFollowsQuiet) {
   EXPECT_EQ(report["log"], json({{"info", 1}, {"warning", 1}, {"error", 1}}));
 
   options_.quiet = false;
-  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
-  EXPECT_EQ(out_.str(), ReadFile(dir_ / "log.txt"));
+  ASSERT_EQ(Run(), duckhouse::kExitFailed) << err_.str();
+  // The console shows the log, then the run's summary.
+  const std::string shown = out_.str();
+  const std::string logged = ReadFile(dir_ / "log.txt");
+  ASSERT_TRUE(shown.starts_with(logged)) << shown;
+  EXPECT_THAT(shown.substr(logged.size()), testing::StartsWith("Ran 1 frame ("));
 }
 
 TEST_F(RunnerTest, TheReportListsItsSectionsInOrderAndEveryStoredKey) {
@@ -325,6 +368,52 @@ TEST_F(RunnerTest, TheReportListsItsSectionsInOrderAndEveryStoredKey) {
   EXPECT_EQ(report["prefs"]["Level_1_House_Ducks"],
             json({{"kind", "text"}, {"value", "{\"Duck_Kitchen_01\":true}"}}));
   EXPECT_EQ(report["prefs"]["menu.disabledAtFrame"], json({{"kind", "int"}, {"value", 2}}));
+}
+
+// An existing save is not emptied by an output that reaches it through a link.
+TEST_F(RunnerTest, AnOutputLinkedToTheStoreIsRefusedAndTheSaveKept) {
+  {
+    auto store = platform::PreferenceStore::Open(dir_ / "prefs.db");
+    store->SetInt("kept", 7);
+    ASSERT_TRUE(store->Flush());
+  }
+  const std::string before = ReadFile(dir_ / "prefs.db");
+  fs::create_symlink(dir_ / "prefs.db", dir_ / "link.txt");
+  for (auto* option : {&options_.log, &options_.report}) {
+    PlayOptions saved = options_;
+    *option = dir_ / "link.txt";
+    EXPECT_EQ(Run(), duckhouse::kExitBadInput);
+    EXPECT_THAT(err_.str(), HasSubstr("names the preference store"));
+    options_ = saved;
+  }
+  EXPECT_EQ(ReadFile(dir_ / "prefs.db"), before);
+  EXPECT_EQ(Stored("kept"), 7);
+}
+
+// A store that cannot take the run's changes (here: another process holds its write lock
+// past the wait) is said on stderr even when quiet, and the run ends with status 1.
+TEST_F(RunnerTest, ValuesThatCouldNotBeSavedAreSaidAndFailTheRun) {
+  options_.frames = 1;
+  {
+    auto store = platform::PreferenceStore::Open(dir_ / "prefs.db");
+    store->SetInt("old", 1);
+    ASSERT_TRUE(store->Flush());
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "prefs.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const int status = Run();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(status, duckhouse::kExitFailed);
+  EXPECT_THAT(err_.str(), HasSubstr("could not be saved"));
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(Report()["prefsWritable"], false);
+  EXPECT_EQ(Stored("menu.disabledAtFrame"), -1);
+
+  ASSERT_EQ(Run(), duckhouse::kExitOk) << err_.str();
+  EXPECT_EQ(Report()["prefsWritable"], true);
+  EXPECT_EQ(Stored("menu.disabledAtFrame"), 1);
 }
 
 TEST_F(RunnerTest, AnUnreadableStoreIsSetAsideAndTheRunGoesOn) {

@@ -59,6 +59,10 @@ const BadScript kBadScripts[] = {
     {"seconds too large", "{\"t\": 1e300, \"quit\": true}", 1, "\"t\" is too large"},
     {"frame too large", "{\"frame\": 18446744073709551615, \"quit\": true}", 1,
      "\"frame\" is too large"},
+    {"frame too large for an integer", "{\"frame\": 1e23, \"quit\": true}", 1,
+     "\"frame\" is too large"},
+    {"frame just past 2^53", "{\"frame\": 9007199254740993, \"quit\": true}", 1,
+     "\"frame\" is too large"},
     {"no action", "{\"frame\": 3}", 1, "has no action"},
     {"unknown step", "{\"frame\": 3, \"jump\": true}", 1, "unknown step \"jump\""},
     {"two actions", "{\"frame\": 3, \"load\": \"Level_1_House\", \"quit\": true}", 1,
@@ -260,7 +264,7 @@ TEST_F(ScriptTest, RegisteredHandlersCheckTheirOwnMembersAndReplaceWaitingEntrie
   ASSERT_TRUE(good.Ok()) << good.errors[0].message;
   ASSERT_EQ(good.steps.size(), 1u);
   platform::Engine engine;
-  duckhouse::StepContext context{engine, good.steps[0].line};
+  duckhouse::StepContext context{engine, good.steps[0].line, false, {}};
   good.steps[0].handler->apply(good.steps[0].data, context);
   EXPECT_EQ(applied, 1);
 

@@ -59,7 +59,7 @@ struct WorldStepsTest : ::testing::Test {
     ASSERT_NE(handler, nullptr);
     ASSERT_TRUE(handler->apply) << kind << " is not served";
     ASSERT_EQ(handler->validate(step, duckhouse::StepCheck{}), "");
-    duckhouse::StepContext context{h.engine, 7, false};
+    duckhouse::StepContext context{h.engine, 7, false, {}};
     handler->apply(step, context);
   }
 

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/input_states.h"
@@ -40,6 +43,34 @@ TEST_F(CharacterInputTest, TheStickDrivesTheMovementQueriesUntilReleased) {
   EXPECT_EQ(chara->GetMovementInput(), platform::Vec3(0.5F, 0, 0));
   Send("<Gamepad>/leftStick", Vec2(0, 0));
   EXPECT_EQ(chara->movementInput, Vec2(0, 0));
+}
+
+TEST_F(CharacterInputTest, TheKeyboardDrivesTheMovementAsTheStickDoes) {
+  struct Case {
+    std::vector<const char*> keys;
+    Vec2 expected;
+  };
+  const float d = std::sqrt(0.5F);
+  const Case cases[] = {
+      {{"<Keyboard>/w"}, Vec2(0, 1)},
+      {{"<Keyboard>/s"}, Vec2(0, -1)},
+      {{"<Keyboard>/a"}, Vec2(-1, 0)},
+      {{"<Keyboard>/d"}, Vec2(1, 0)},
+      {{"<Keyboard>/w", "<Keyboard>/d"}, Vec2(d, d)},
+      {{"<Keyboard>/upArrow", "<Keyboard>/leftArrow"}, Vec2(-d, d)},
+      {{"<Keyboard>/w", "<Keyboard>/s"}, Vec2(0, 0)},
+  };
+  for (const Case& c : cases) {
+    for (const char* key : c.keys)
+      input.QueueValue(key, Vec2(1, 0));
+    h.Frames(1);
+    EXPECT_NEAR(chara->GetHorizontalInput(), c.expected.x, 1e-6) << c.keys[0];
+    EXPECT_NEAR(chara->GetVerticalInput(), c.expected.y, 1e-6) << c.keys[0];
+    for (const char* key : c.keys)
+      input.QueueValue(key, Vec2(0, 0));
+    h.Frames(1);
+    EXPECT_EQ(chara->movementInput, Vec2(0, 0)) << c.keys[0];
+  }
 }
 
 TEST_F(CharacterInputTest, JumpIsHeldFromPressToRelease) {
@@ -163,7 +194,8 @@ TEST(InputControlsSet, HoldsTheSixPlayerActionsAsTabled) {
     EXPECT_EQ(a.Type(), rows[i].type) << a.Name();
     EXPECT_EQ(a.ExpectedControlType(), rows[i].controlType) << a.Name();
     EXPECT_EQ(a.InitialStateCheck(), rows[i].initialCheck) << a.Name();
-    ASSERT_EQ(a.Bindings().size(), 1U) << a.Name();
+    // Move alone adds the keyboard composites after its stick (one head and four parts each).
+    ASSERT_EQ(a.Bindings().size(), a.Name() == "Move" ? 11U : 1U) << a.Name();
     EXPECT_EQ(a.Bindings()[0].path, rows[i].path);
     EXPECT_FALSE(a.Bindings()[0].id.empty());
   }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -123,7 +125,35 @@ std::string Substitute(std::string arg, const fs::path& dir) {
 
 const std::set<std::string> kRunMembers = {"description", "verb",      "script",   "args",
                                            "exit",        "report",    "noReport", "log",
-                                           "data",        "logAbsent", "stdout",   "stderr"};
+                                           "data",        "logAbsent", "stdout",   "stderr",
+                                           "audioOut"};
+
+// The loudest sample of a 16-bit PCM WAVE file, 0 to 32768; -1 when it is not one.
+int PeakOfWav(const std::string& bytes) {
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    return -1;
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+  };
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::uint32_t size = u32(at + 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      int peak = 0;
+      const std::size_t end = std::min<std::size_t>(bytes.size(), at + 8 + size);
+      for (std::size_t i = at + 8; i + 1 < end; i += 2) {
+        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 static_cast<unsigned char>(bytes[i + 1]) << 8);
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+      }
+      return peak;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return -1;
+}
 
 void CheckRun(const json& run, const fs::path& dir, const fs::path& store, int index) {
   for (const auto& [name, value] : run.items())
@@ -134,6 +164,7 @@ void CheckRun(const json& run, const fs::path& dir, const fs::path& store, int i
   TempDir out;
   const fs::path report = out / "report.json";
   const fs::path log = out / "log.txt";
+  const fs::path audio = out / "audio.wav";
   const std::string verb = run.value("verb", "play");
   const std::string data =
       run.contains("data") ? Substitute(run["data"].get<std::string>(), dir) : DH_DATA_DIR;
@@ -148,6 +179,7 @@ void CheckRun(const json& run, const fs::path& dir, const fs::path& store, int i
       script = dir / run["script"].get<std::string>();
     }
     if (script) args.insert(args.end(), {"--script", script->string()});
+    if (run.contains("audioOut")) args.insert(args.end(), {"--audio-out", audio.string()});
   } else if (verb == "prefs") {
     args.insert(args.end(), {"--prefs", store.string()});
   } else if (verb == "check") {
@@ -181,6 +213,16 @@ void CheckRun(const json& run, const fs::path& dir, const fs::path& store, int i
     std::string why;
     EXPECT_TRUE(Matches(run["report"], &actual, "report", why)) << why << "\nreport:\n"
                                                                 << actual.dump(2);
+  }
+
+  if (run.contains("audioOut")) {
+    const int peak = PeakOfWav(ReadFile(audio));
+    ASSERT_GE(peak, 0) << "the --audio-out file is not a 16-bit WAVE file\n" << context;
+    if (run["audioOut"].value("silent", false)) {
+      EXPECT_EQ(peak, 0) << "the run's sound should be silent";
+    } else {
+      EXPECT_GT(peak, 100) << "the run's sound should be heard (peak " << peak << ")";
+    }
   }
 
   const std::string logText = ReadFile(log);

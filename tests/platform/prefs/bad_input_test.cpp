@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/engine/log.h"
@@ -142,11 +143,59 @@ const UnreadableCase kUnreadableCases[] = {
      }},
     {"ForeignTableLayout",
      [](const fs::path& p) { Exec(p, "CREATE TABLE prefs (name TEXT, data BLOB)"); }},
-    {"FolderInTheWay", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableFileTest, ::testing::ValuesIn(kUnreadableCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A folder (or any file that is not a regular file) at the store's path is not a damaged
+// store: it is never moved, the store lives in memory, and what it is told is not saved.
+TEST(StorePathTest, AFolderInTheWayIsLeftAloneAndNothingIsSaved) {
+  prefs_test::TempStoreDir dir;
+  const fs::path path = dir.File();
+  fs::create_directories(path / "inside");
+  EXPECT_THAT(PreferenceStore::PathProblem(path).value_or(""), testing::HasSubstr("is a folder"));
+  platform::LogCapture log;
+  {
+    auto store = PreferenceStore::Open(path);
+    EXPECT_FALSE(store->IsPersistent());
+    store->SetInt("after", 1);
+    store->Flush();
+    EXPECT_FALSE(store->AllSaved());
+  }
+  EXPECT_EQ(CountAt(log, LogLevel::Error), 1) << ::testing::PrintToString(log.Lines());
+  EXPECT_TRUE(fs::is_directory(path / "inside"));
+  EXPECT_TRUE(AsideFiles(dir.Path()).empty());
+  std::string why;
+  EXPECT_EQ(PreferenceStore::OpenForReading(path, why), nullptr);
+  EXPECT_THAT(why, testing::HasSubstr("is a folder"));
+}
+
+// Reading never changes the file: an unreadable one stays where it is, byte for byte, and a
+// good one is read without a journal or shared-memory file left beside it.
+TEST(StorePathTest, OpeningForReadingChangesNothingOnDisk) {
+  prefs_test::TempStoreDir dir;
+  const fs::path bad = dir.File("bad.db");
+  WriteFile(bad, "this is not a database\n");
+  std::string why;
+  EXPECT_EQ(PreferenceStore::OpenForReading(bad, why), nullptr);
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(ReadFile(bad), "this is not a database\n");
+
+  const fs::path good = dir.File("good.db");
+  WriteGoodStore(good);
+  const std::string before = ReadFile(good);
+  auto store = PreferenceStore::OpenForReading(good, why);
+  ASSERT_NE(store, nullptr) << why;
+  EXPECT_GT(store->Size(), 0u);
+  EXPECT_EQ(ReadFile(good), before);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bad.db", "good.db"}));
+  EXPECT_TRUE(AsideFiles(dir.Path()).empty());
+}
 
 // Two damaged files in the same second do not overwrite each other's copy.
 TEST(BadStoreFileTest, RepeatedDamageKeepsEveryCopy) {

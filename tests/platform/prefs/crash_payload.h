@@ -17,7 +17,9 @@ inline std::string TextKey(int n) {
 // Several pages long, so a torn write would show as a mix of rounds or a short text.
 inline std::string Text(int n) {
   std::string text;
-  const std::string piece = "<" + std::to_string(n) + ">";
+  // Appended piece by piece: `"<" + std::string` trips GCC 12's -Wrestrict false positive
+  // at -O3.
+  const std::string piece = std::string("<").append(std::to_string(n)).append(">");
   while (text.size() < 9000)
     text += piece;
   return text;

@@ -572,10 +572,15 @@ TEST_F(LoaderFixture, DeeplyNestedDataIsRefusedWithoutWalkingIntoIt) {
 // A chain of templates T0 -> T1 -> ... -> T<kChain-1>, each instantiating the next.
 TEST_F(LoaderFixture, TemplatesNestedMoreThan64DeepAreRefusedWithoutRecursingIntoThem) {
   constexpr int kChain = 10000;  // enough to overflow the stack if checking recursed all the way
-  const auto t = [](int i) { return "T" + std::to_string(i); };
+  // Appended rather than `"T" + std::to_string(i)`, which trips GCC 12's -Wrestrict false
+  // positive at -O3.
+  const auto t = [](int i) { return std::string("T").append(std::to_string(i)); };
   for (int i = 0; i < kChain; ++i) {
-    data.Template(t(i), i + 1 < kChain ? R"({"objects": [{"id": "t)" + std::to_string(i) +
-                                             R"(", "template": ")" + t(i + 1) + R"("}]})"
+    data.Template(t(i), i + 1 < kChain ? std::string(R"({"objects": [{"id": "t)")
+                                             .append(std::to_string(i))
+                                             .append(R"(", "template": ")")
+                                             .append(t(i + 1))
+                                             .append(R"("}]})")
                                        : R"({"objects": [{"id": "leaf", "name": "Leaf"}]})");
   }
   const auto scene = [&](const std::string& name, int first) {
