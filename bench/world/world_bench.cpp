@@ -405,6 +405,30 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 
+// The level load in the game: from the menu into the house as the start button does it, up to
+// the end of the level's first frame (its components started). Both scenes have been loaded
+// once before, as on any visit after the first.
+void BM_LevelLoadFromMenu(benchmark::State& state) {
+  HouseRun run;
+  if (!run.loaded) {
+    state.SkipWithError("Level_1_House did not load");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool menu = run.engine->LoadSceneNow("Menu");
+    run.engine->Tick(run.options.frameTime);
+    state.ResumeTiming();
+    const bool level = run.engine->LoadSceneNow("Level_1_House");
+    run.engine->Tick(run.options.frameTime);
+    if (!menu || !level) {
+      state.SkipWithError("a scene did not load");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_LevelLoadFromMenu)->Unit(benchmark::kMillisecond);
+
 // What the status panel does twice a second: read the local clock and write the clock and
 // am/pm labels. Spread over the 30 frames of half a second at 60 frames per second.
 void BM_StatusPanelClock(benchmark::State& state) {
