@@ -15,11 +15,16 @@ function(dh_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "DH_DATA_DIR=${DH_DATA_DIR}")
 endfunction()
 
-# dh_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark executable, built, never run as a test.
+# dh_bench(NAME SOURCES ... [DEPS ...] [NO_MAIN]): a Google Benchmark executable, built, never
+# run as a test. Every benchmark counts heap allocations (bench/support/alloc_counter.h);
+# NO_MAIN leaves out Google Benchmark's main for a program with its own.
 function(dh_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main dh_warnings)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} dh_bench_alloc dh_warnings)
+  if(NOT ARG_NO_MAIN)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark_main)
+  endif()
 endfunction()
 
 # dh_link_game(TARGET LIBS...): links libraries whole into TARGET. Gameplay and platform

@@ -1,31 +1,9 @@
 // Frame-loop and timed-sequence costs. Heap allocations per frame are reported as the
-// "allocs/frame" counter (counted by the replaced global operator new below).
+// "allocs/frame" counter (counted by the benchmarks' replaced global operator new).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/support/alloc_counter.h"
 #include "platform/engine/engine.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -74,11 +52,11 @@ void BM_FrameWithSleepingSequences(benchmark::State& state) {
   for (int64_t i = 0; i < state.range(0); ++i)
     s.StartSequence(s.Sleep(1e9));
   engine.Tick(kFrame);
-  const long before = allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state)
     engine.Tick(kFrame);
   state.counters["allocs/frame"] = benchmark::Counter(
-      static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+      static_cast<double>(bench::Allocations() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameWithSleepingSequences)->Arg(0)->Arg(10000);
 

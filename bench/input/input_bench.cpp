@@ -87,6 +87,21 @@ void BM_LoadPlayerActionAsset(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPlayerActionAsset);
 
+// What each player's load costs once the file has been read: a copy of the checked asset.
+void BM_CopyPlayerActionAsset(benchmark::State& state) {
+  platform::InputSystem input;
+  auto read = platform::InputActionAsset::FromJson(PlayerActionsJson(), nullptr);
+  if (!read.asset) {
+    state.SkipWithError(read.error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto copy = read.asset->CopyFor(&input);
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_CopyPlayerActionAsset);
+
 void BM_CreateInputControls(benchmark::State& state) {
   platform::InputSystem input;
   for (auto _ : state) {

@@ -5,13 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/support/alloc_counter.h"
 #include "core/save_store.h"
 #include "game/runner.h"
 #include "game/runner_services.h"
@@ -23,27 +21,6 @@
 #include "platform/render/offscreen_context.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/scene/scene_loader.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-// Every C++ allocation of the process is counted. (g++ mistakes the replaced pair for a
-// mismatch once it inlines them.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -102,7 +79,7 @@ void BM_DrawHouse(benchmark::State& state) {
   platform::SceneRenderer renderer(*house.engine, gpu);
   renderer.Draw(kWidth, kHeight);  // the first frame sizes every buffer and bakes glyphs
   glFinish();
-  const long long before = allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state) {
     renderer.Draw(kWidth, kHeight);
     glFinish();
@@ -111,7 +88,7 @@ void BM_DrawHouse(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["drawCalls"] = renderer.Stats().drawCalls;
   state.counters["instances"] = static_cast<double>(renderer.Stats().instances);
-  state.counters["allocsPerFrame"] = static_cast<double>(allocations.load() - before) / frames;
+  state.counters["allocsPerFrame"] = static_cast<double>(bench::Allocations() - before) / frames;
 }
 BENCHMARK(BM_DrawHouse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -125,12 +102,12 @@ void BM_CollectHouseDrawList(benchmark::State& state) {
   platform::DrawList list;
   std::vector<platform::Scene*> scenes;
   platform::CollectDrawList(*house.engine, 0, list, scenes);
-  const long long before = allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state)
     platform::CollectDrawList(*house.engine, 0, list, scenes);
   state.counters["instances"] = static_cast<double>(list.InstanceCount());
   state.counters["allocsPerFrame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CollectHouseDrawList)->Unit(benchmark::kMicrosecond);
 

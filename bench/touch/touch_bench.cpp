@@ -3,16 +3,14 @@
 // iteration is one frame's share of the touch layer: the input update that applies the
 // fingers and last frame's sends, then every touch control's per-frame step and send.
 // Heap allocations per frame are reported as "allocs/frame" (counted by the replaced global
-// operator new below).
+// operator new of every benchmark binary).
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/support/alloc_counter.h"
 #include "core/save_store.h"
 #include "game/runner.h"
 #include "game/runner_services.h"
@@ -22,25 +20,6 @@
 #include "platform/scene/scene_loader.h"
 #include "touch/ad_joystick.h"
 #include "touch/touch_rotate.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -110,7 +89,7 @@ void BM_TouchPanelFrameFiveFingers(benchmark::State& state) {
       c->LateUpdate();
     }
   }
-  const long before = allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state) {
     house.MoveFingers();
     house.input->InputUpdate();
@@ -120,7 +99,7 @@ void BM_TouchPanelFrameFiveFingers(benchmark::State& state) {
     }
   }
   state.counters["allocs/frame"] = benchmark::Counter(
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_TouchPanelFrameFiveFingers)->Unit(benchmark::kMicrosecond);
 
@@ -142,13 +121,13 @@ void BM_HouseFrame(benchmark::State& state) {
     if (fingers) house.MoveFingers();
     house.engine->Tick(house.options.frameTime);
   }
-  const long before = allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state) {
     if (fingers) house.MoveFingers();
     house.engine->Tick(house.options.frameTime);
   }
   state.counters["allocs/frame"] = benchmark::Counter(
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_HouseFrame)->ArgName("fingers")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

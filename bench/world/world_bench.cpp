@@ -1,6 +1,7 @@
 // The duck registry's percentage over small and large levels, one whole headless frame of
 // the house level with the runner's services (also with and without the level's displays at
-// work), and the level's per-frame aim ray beside a bare Bullet ray test on the same
+// work, and the steady frame with everything on, counting its allocations), and the level's
+// per-frame aim ray beside a bare Bullet ray test on the same
 // colliders.
 
 #include <btBulletCollisionCommon.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/alloc_counter.h"
 #include "core/duck_collection.h"
 #include "core/player_info.h"
 #include "core/save_store.h"
@@ -21,6 +23,7 @@
 #include "game/runner_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
+#include "platform/input/input_system.h"
 #include "platform/kits/walker_controller.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
@@ -297,19 +300,10 @@ void BM_HouseBareBulletRayTest(benchmark::State& state) {
 }
 BENCHMARK(BM_HouseBareBulletRayTest)->ArgName("toWorldEdge")->Arg(1)->Arg(0);
 
-// The house frame with every display of the level at work (status panel, chronometer
-// display, per-colour counters and total completion) against the same frame without them.
-//   displays:0  every display's panel shown (the tabs and the pause menu opened), the display
-//               components themselves removed: the widgets stay, nothing writes to them;
-//   displays:1  the same with every display component at work;
-//   displays:2  every display's object hidden, for reference: what showing the panels costs
-//               the UI's per-frame pointer pass besides the displays.
-void BM_HouseFrameDisplays(benchmark::State& state) {
-  HouseRun run;
-  if (!run.loaded) {
-    state.SkipWithError("Level_1_House did not load");
-    return;
-  }
+// Every display component of the level (status panel, chronometer display, per-colour
+// counters, total completion), for the modes of BM_HouseFrameDisplays: 0 their panels shown
+// and the components removed, 1 shown and at work, 2 their objects hidden. Returns how many.
+std::size_t ShowDisplays(HouseRun& run, int mode) {
   static const std::set<std::string, std::less<>> kDisplays = {
       "S_PlayerInfo", "S_ChronometerDisplayer", "S_DucksCounterDisplayerByType",
       "S_TotalCompletionDisplayer"};
@@ -329,7 +323,6 @@ void BM_HouseFrameDisplays(benchmark::State& state) {
         stack.push_back(child.get());
     }
   }
-  const int mode = static_cast<int>(state.range(0));
   for (platform::Component* display : displays) {
     platform::Object& object = display->GetObject();
     if (mode == 2) {
@@ -340,10 +333,27 @@ void BM_HouseFrameDisplays(benchmark::State& state) {
       up->SetActive(true);
     if (mode == 0) run.engine->Destroy(*display);
   }
+  return displays.size();
+}
+
+// The house frame with every display of the level at work (status panel, chronometer
+// display, per-colour counters and total completion) against the same frame without them.
+//   displays:0  every display's panel shown (the tabs and the pause menu opened), the display
+//               components themselves removed: the widgets stay, nothing writes to them;
+//   displays:1  the same with every display component at work;
+//   displays:2  every display's object hidden, for reference: what showing the panels costs
+//               the UI's per-frame pointer pass besides the displays.
+void BM_HouseFrameDisplays(benchmark::State& state) {
+  HouseRun run;
+  if (!run.loaded) {
+    state.SkipWithError("Level_1_House did not load");
+    return;
+  }
+  const std::size_t displays = ShowDisplays(run, static_cast<int>(state.range(0)));
   run.engine->Tick(run.options.frameTime);
   for (auto _ : state)
     run.engine->Tick(run.options.frameTime);
-  state.counters["displays"] = static_cast<double>(displays.size());
+  state.counters["displays"] = static_cast<double>(displays);
 }
 BENCHMARK(BM_HouseFrameDisplays)
     ->ArgName("displays")
@@ -351,6 +361,73 @@ BENCHMARK(BM_HouseFrameDisplays)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);
+
+// The steady level frame with everything on, headless: the player walks on the gamepad's
+// stick (forward and back by turns of a second, so it stays in its room), aims at a duck of the
+// first room, every display is at work, and each frame holds one physics step. "allocs/frame" is
+// the heap allocations per frame once every buffer has grown (after two whole walking turns); the
+// goal is none.
+void BM_LevelFrame(benchmark::State& state) {
+  AimedHouse house;
+  auto* input = house.loaded ? house.engine->Service<platform::InputSystem>() : nullptr;
+  if (input) {
+    input->QueueConnect(platform::DeviceKind::Gamepad, true);
+    house.engine->Tick(house.options.frameTime);
+  }
+  platform::Control* stick = input ? input->FindControl("<Gamepad>/leftStick") : nullptr;
+  if (!house.camera || !stick) {
+    state.SkipWithError("the house has no aiming player with a gamepad to walk by");
+    return;
+  }
+  ShowDisplays(house, 1);
+  house.engine->SetFixedDeltaTime(house.options.frameTime);
+  constexpr int kTurn = 60;
+  long frame = 0;
+  auto tick = [&] {
+    if (frame % kTurn == 0) {
+      input->QueueValue(*stick, platform::Vec2(0, frame / kTurn % 2 == 0 ? 1.0f : -1.0f));
+    }
+    ++frame;
+    house.engine->Tick(house.options.frameTime);
+  };
+  while (frame < 4 * kTurn)
+    tick();
+  const platform::Object& player =
+      house.engine->FindComponent<platform::WalkerController>()->GetObject();
+  const platform::Vec3 start = player.Position();
+  const long before = bench::Allocations();
+  for (auto _ : state)
+    tick();
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(bench::Allocations() - before), benchmark::Counter::kAvgIterations);
+  // A walk that went nowhere would measure a standing player.
+  state.counters["walked"] = glm::distance(start, player.Position());
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+
+// The level load in the game: from the menu into the house as the start button does it, up to
+// the end of the level's first frame (its components started). Both scenes have been loaded
+// once before, as on any visit after the first.
+void BM_LevelLoadFromMenu(benchmark::State& state) {
+  HouseRun run;
+  if (!run.loaded) {
+    state.SkipWithError("Level_1_House did not load");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool menu = run.engine->LoadSceneNow("Menu");
+    run.engine->Tick(run.options.frameTime);
+    state.ResumeTiming();
+    const bool level = run.engine->LoadSceneNow("Level_1_House");
+    run.engine->Tick(run.options.frameTime);
+    if (!menu || !level) {
+      state.SkipWithError("a scene did not load");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_LevelLoadFromMenu)->Unit(benchmark::kMillisecond);
 
 // What the status panel does twice a second: read the local clock and write the clock and
 // am/pm labels. Spread over the 30 frames of half a second at 60 frames per second.

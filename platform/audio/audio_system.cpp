@@ -58,8 +58,13 @@ void AudioSystem::Mix(std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0f);
   // Sources gone without unregistering (destroyed with their scene) drop out here.
   std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
-  const std::vector<AudioSource*> sources = Sources();
-  for (AudioSource* source : sources)
+  // A copy, kept from call to call so mixing allocates nothing: a source may come or go
+  // while another mixes.
+  mixing_.clear();
+  for (const auto& ref : sources_) {
+    if (AudioSource* s = ref.Get()) mixing_.push_back(s);
+  }
+  for (AudioSource* source : mixing_)
     source->MixInto(out.data(), out.size(), mixer_.Gain(source->category) * listenerVolume_);
 }
 

@@ -70,6 +70,7 @@ class AudioSystem final : public EngineSubsystem {
   float listenerVolume_ = 1.0f;
   std::vector<AudioOutput*> outputs_;
   std::vector<Ref<AudioSource>> sources_;
+  std::vector<AudioSource*> mixing_;  // Mix's copy of the live sources
   std::vector<float> buffer_;
   double pending_ = 0;  // samples owed by frames so far, minus those mixed
 };

@@ -127,6 +127,10 @@ class Engine {
   [[nodiscard]] T* FindComponent() const;
   template <class T>
   [[nodiscard]] std::vector<T*> FindComponents() const;
+  // Calls fn(T&) for each component FindComponents would list, in the same order, without
+  // building the list. `fn` must not add or destroy components.
+  template <class T, class Fn>
+  void ForEachComponent(Fn&& fn) const;
 
   // Services: platform parts that components look up (physics, input, preferences, ...).
   // Not owned.
@@ -274,6 +278,14 @@ T* Engine::FindComponent() const {
     return found == nullptr;
   });
   return found;
+}
+
+template <class T, class Fn>
+void Engine::ForEachComponent(Fn&& fn) const {
+  ForEachActiveComponent([&](Component& c) {
+    if (auto* t = dynamic_cast<T*>(&c)) fn(*t);
+    return true;
+  });
 }
 
 template <class T>

@@ -9,7 +9,9 @@ namespace {
 std::uint64_t transformEpoch = 1;
 }  // namespace
 
-Object::Object(Scene& scene, std::string name) : name_(std::move(name)), scene_(&scene) {}
+Object::Object(Scene& scene, std::string name) : name_(std::move(name)), scene_(&scene) {
+  StampTransform();
+}
 
 Object::~Object() {
   // Components go before children, in reverse order of creation.
@@ -23,6 +25,9 @@ std::uint64_t Object::TransformEpoch() {
 }
 void Object::TouchTransform() {
   ++transformEpoch;
+}
+void Object::StampTransform() {
+  transformStamp_ = ++transformEpoch;
 }
 
 bool Object::ActiveInHierarchy() const {
@@ -61,15 +66,15 @@ void Object::ApplyHierarchyActive(bool nowActive) {
 
 void Object::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
-  TouchTransform();
+  StampTransform();
 }
 void Object::SetLocalRotation(const Quat& q) {
   localRotation_ = q;
-  TouchTransform();
+  StampTransform();
 }
 void Object::SetLocalScale(const Vec3& s) {
   localScale_ = s;
-  TouchTransform();
+  StampTransform();
 }
 
 glm::mat4 Object::LocalMatrix() const {
@@ -153,7 +158,7 @@ void Object::SetParent(Object* parent) {
   } else {
     scene_->roots_.push_back(std::move(self));
   }
-  TouchTransform();
+  StampTransform();
   if (ActiveInHierarchy() != before) ApplyHierarchyActive(!before);
 }
 

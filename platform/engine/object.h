@@ -67,6 +67,15 @@ class Object final : public Trackable {
   [[nodiscard]] Vec3 Up() const { return Rotation() * Vec3(0, 1, 0); }
   // Increases whenever any object's transform or parent changes anywhere.
   [[nodiscard]] static std::uint64_t TransformEpoch();
+  // Whether this object's world transform may have changed since TransformEpoch() was
+  // `epoch`: its own or an ancestor's transform or parent changed after that, or the
+  // object was created after it.
+  [[nodiscard]] bool TransformChangedSince(std::uint64_t epoch) const {
+    for (const Object* o = this; o; o = o->parent_) {
+      if (o->transformStamp_ > epoch) return true;
+    }
+    return false;
+  }
 
   // Hierarchy.
   [[nodiscard]] Object* Parent() const { return parent_; }
@@ -105,6 +114,7 @@ class Object final : public Trackable {
   friend class Scene;
   Object(Scene& scene, std::string name);
   static void TouchTransform();
+  void StampTransform();  // this object's transform or parent changed
   void ApplyHierarchyActive(bool nowActive);
 
   std::string name_;
@@ -115,6 +125,7 @@ class Object final : public Trackable {
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
+  std::uint64_t transformStamp_ = 0;  // TransformEpoch() at the last change
   Scene* scene_;
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;

@@ -213,6 +213,9 @@ class InputActionAsset final : public Trackable {
   // control path, composite, processor or parameter, a duplicate binding id) returns no
   // asset and an error naming what is wrong.
   [[nodiscard]] static AssetLoadResult FromJson(std::string_view json, InputSystem* system);
+  // A copy of this asset for `system` (may be null): the same maps, actions and bindings
+  // with their overrides, disabled, with no handlers.
+  [[nodiscard]] std::unique_ptr<InputActionAsset> CopyFor(InputSystem* system) const;
 
   [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] const std::vector<std::unique_ptr<InputActionMap>>& Maps() const { return maps_; }

@@ -16,6 +16,7 @@ using nlohmann::json;
 class AssetReader {
  public:
   static AssetLoadResult Read(std::string_view text, InputSystem* system);
+  static std::unique_ptr<InputActionAsset> Copy(const InputActionAsset& asset, InputSystem* system);
 
  private:
   struct Failure {
@@ -256,6 +257,58 @@ void AssetReader::ReadBinding(const json& j, InputAction& action, const std::str
 
 AssetLoadResult InputActionAsset::FromJson(std::string_view json, InputSystem* system) {
   return AssetReader::Read(json, system);
+}
+
+std::unique_ptr<InputActionAsset> InputActionAsset::CopyFor(InputSystem* system) const {
+  return AssetReader::Copy(*this, system);
+}
+
+std::unique_ptr<InputActionAsset> AssetReader::Copy(const InputActionAsset& asset,
+                                                    InputSystem* system) {
+  std::unique_ptr<InputActionAsset> copy(new InputActionAsset());
+  copy->name_ = asset.name_;
+  copy->system_ = system;
+  for (const auto& map : asset.maps_) {
+    std::unique_ptr<InputActionMap> m(new InputActionMap());
+    m->name_ = map->name_;
+    m->id_ = map->id_;
+    m->asset_ = copy.get();
+    for (const auto& action : map->actions_) {
+      std::unique_ptr<InputAction> a(new InputAction());
+      a->name_ = action->name_;
+      a->id_ = action->id_;
+      a->type_ = action->type_;
+      a->expectedControlType_ = action->expectedControlType_;
+      a->scalar_ = action->scalar_;
+      a->initialStateCheck_ = action->initialStateCheck_;
+      a->map_ = m.get();
+      a->system_ = system;
+      a->bindings_ = action->bindings_;
+      a->resolved_.resize(a->bindings_.size());
+      for (std::size_t i = 0; i < a->bindings_.size(); ++i) {
+        const InputBinding& b = a->bindings_[i];
+        if (!b.isComposite) continue;
+        // A composite's state is its own: a new one with the parameters the binding holds.
+        const CompositeInfo* info = InputComposites::Find(b.path);
+        if (!info) continue;
+        auto composite = info->create();
+        for (const CompositeParameterInfo& p : info->parameters)
+          composite->SetParameter(p.name, p.defaultValue);
+        for (const auto& [key, value] : b.parameters)
+          composite->SetParameter(key, value);
+        a->resolved_[i].composite = std::move(composite);
+      }
+      m->actions_.push_back(std::move(a));
+    }
+    copy->maps_.push_back(std::move(m));
+  }
+  for (const auto& map : copy->maps_) {
+    for (const auto& action : map->actions_) {
+      action->Resolve();
+      if (system) system->Track(*action);
+    }
+  }
+  return copy;
 }
 
 std::string InputActionAsset::SaveBindingOverridesAsJson() const {

@@ -422,16 +422,27 @@ AssetLoadResult InputSystem::LoadAsset(std::string_view name) {
     result.error = "action asset name \"" + std::string(name) + "\" is not a plain file name";
     return result;
   }
-  const std::filesystem::path file = assetDirectory_ / (std::string(name) + ".json");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    result.error = file.string() + ": cannot read the action asset";
-    return result;
+  auto known = assetFiles_.find(name);
+  if (known == assetFiles_.end()) {
+    AssetFile read;
+    const std::filesystem::path file = assetDirectory_ / (std::string(name) + ".json");
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      std::ostringstream text;
+      text << in.rdbuf();
+      AssetLoadResult built = InputActionAsset::FromJson(text.str(), nullptr);
+      read.asset = std::move(built.asset);
+      if (!read.asset) read.error = file.string() + ": " + built.error;
+    } else {
+      read.error = file.string() + ": cannot read the action asset";
+    }
+    known = assetFiles_.emplace(std::string(name), std::move(read)).first;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  result = InputActionAsset::FromJson(text.str(), this);
-  if (!result.asset) result.error = file.string() + ": " + result.error;
+  if (known->second.asset) {
+    result.asset = known->second.asset->CopyFor(this);
+  } else {
+    result.error = known->second.error;
+  }
   return result;
 }
 

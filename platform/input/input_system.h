@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,10 +107,12 @@ class InputSystem final : public EngineSubsystem {
   [[nodiscard]] const std::filesystem::path& AssetDirectory() const { return assetDirectory_; }
   void SetAssetDirectory(std::filesystem::path directory) {
     assetDirectory_ = std::move(directory);
+    assetFiles_.clear();
   }
   // Builds a fresh copy of the asset "<AssetDirectory>/<name>.json". The name may hold
   // letters, digits, '_', '-' and '.' only (not starting with '.'); anything else, a
-  // missing file or a bad asset gives an error naming the file.
+  // missing file or a bad asset gives an error naming the file. Each file is read and
+  // checked once (until the directory changes); every call copies what it gave.
   [[nodiscard]] AssetLoadResult LoadAsset(std::string_view name);
 
  private:
@@ -144,6 +147,12 @@ class InputSystem final : public EngineSubsystem {
 
   Engine* engine_;
   std::filesystem::path assetDirectory_;
+  // What each asset file read gave: the asset, built without a system, or the error.
+  struct AssetFile {
+    std::unique_ptr<InputActionAsset> asset;
+    std::string error;
+  };
+  std::map<std::string, AssetFile, std::less<>> assetFiles_;
   std::uint64_t updates_ = 0;
   std::vector<std::unique_ptr<Device>> owned_;
   std::vector<Device*> devices_;

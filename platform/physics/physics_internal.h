@@ -67,8 +67,11 @@ struct ColliderRecord {
   // own; for a compound child, the pose relative to its body's object.
   Vec3 placedPosition{0};
   Quat placedRotation{1, 0, 0, 0};
-  std::size_t index = 0;          // position in Impl::records
-  bool built = false;             // built at the first sync after it was added
+  // Object::TransformEpoch() when the pose was last taken: while the object has not moved
+  // since, placing it again is skipped.
+  std::uint64_t placedEpoch = 0;
+  std::size_t index = 0;  // position in Impl::records
+  bool built = false;     // built at the first sync after it was added
   bool brokenPoseLogged = false;  // a non-finite pose was refused and said so
 };
 
@@ -93,6 +96,17 @@ struct BodyRecord {
   bool brokenPoseLogged = false;
 };
 
+// A touch of two colliders found after a step.
+struct Touch {
+  std::uint64_t low, high;  // record ids
+  Ref<Collider> a, b;       // a has the lower creation serial
+  std::uint64_t serialA, serialB;
+  bool trigger;
+  Vec3 point;
+  Vec3 normalOnB;  // from b towards a
+  Vec3 velocityA, velocityB;
+};
+
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
@@ -107,9 +121,16 @@ struct PhysicsWorld::Impl {
   bool attachmentsDirty = false;  // rigid bodies came or went: colliders may change hands
   bool needsSync = false;         // records changed since the last sync
   bool pendingBuilds = false;     // records added since the last sync
+  int staticObjects = 0;          // static collision objects in `world`
 
   // Touching pairs at the end of the last step, as (lower id, higher id), sorted.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
+  // Buffers of the notification pass, reused by every step. Handlers run while `listeners`
+  // is walked; none of them can start another step.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> touchingNext;
+  std::vector<Touch> touches;
+  std::vector<const Touch*> began;
+  std::vector<Ref<Component>> listeners;
 
   Impl();
 
@@ -131,6 +152,13 @@ struct PhysicsWorld::Impl {
   void Reattach();
   [[nodiscard]] Rigidbody* FindAttached(const Object& object) const;
   [[nodiscard]] static ShapeKey KeyOf(const Collider& collider);
+  // Whether the collider's own fields (not its object's scale) still give `key`.
+  [[nodiscard]] static bool FieldsMatch(const Collider& collider, const ShapeKey& key);
+  // Whether anything in Bullet's world can move: a rigid body or a collider that is not
+  // static. Without one no pair can touch and a step has nothing to simulate.
+  [[nodiscard]] bool AnythingMoves() const {
+    return world.getNumCollisionObjects() > staticObjects;
+  }
   // The shape's transform: in world space for a collision object of its own, in its body's
   // space for a compound child.
   [[nodiscard]] static btTransform ShapeTransform(const ColliderRecord& record);

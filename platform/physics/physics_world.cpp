@@ -14,9 +14,6 @@ namespace platform {
 
 namespace {
 
-// Touches closer than this count as contact: resting bodies hover around zero and a
-// walker keeps a skin of half of this from what it stands on.
-constexpr float kTouchDistance = 0.01f;
 constexpr float kMinExtent = 1e-4f;
 
 // Collision groups: static colliders never pair with each other.
@@ -88,6 +85,26 @@ ShapeKey PhysicsWorld::Impl::KeyOf(const Collider& collider) {
       break;
   }
   return key;
+}
+
+// Scale changes come with a transform change and are Place's; this compares only what the
+// collider's own fields say, the cheap check each step makes of every collider.
+// A collider's kind is its class: it never changes.
+bool PhysicsWorld::Impl::FieldsMatch(const Collider& collider, const ShapeKey& key) {
+  if (collider.isTrigger != key.trigger || collider.center != key.center) return false;
+  switch (key.kind) {
+    case Collider::Kind::Box:
+      return static_cast<const BoxCollider&>(collider).size == key.dims;
+    case Collider::Kind::Sphere:
+      return static_cast<const SphereCollider&>(collider).radius == key.dims.x;
+    case Collider::Kind::Capsule: {
+      const auto& c = static_cast<const CapsuleCollider&>(collider);
+      return Vec3(c.radius, c.height, static_cast<float>(c.direction)) == key.dims;
+    }
+    case Collider::Kind::Mesh:
+      return static_cast<const MeshCollider&>(collider).MeshVersion() == key.meshVersion;
+  }
+  return false;
 }
 
 Rigidbody* PhysicsWorld::Impl::FindAttached(const Object& object) const {
@@ -214,6 +231,7 @@ void PhysicsWorld::Impl::Build(ColliderRecord& record) {
                  &object);
   }
   record.isStatic = !record.rigidbody && !collider.MovedByCode();
+  record.placedEpoch = Object::TransformEpoch();
   if (solidOnMovingBody && record.shape && record.key.kind != Collider::Kind::Mesh) {
     RelativePose(object, *body->object, record.placedPosition, record.placedRotation);
     record.body = body;
@@ -247,6 +265,7 @@ void PhysicsWorld::Impl::Build(ColliderRecord& record) {
     obj->setActivationState(DISABLE_DEACTIVATION);
   }
   obj->setCollisionFlags(flags);
+  if (record.isStatic) ++staticObjects;
   world.addCollisionObject(obj.get(), record.isStatic ? kStaticGroup : kMovingGroup,
                            record.isStatic ? (kAllGroups ^ kStaticGroup) : kAllGroups);
   record.standalone = std::move(obj);
@@ -265,6 +284,7 @@ void PhysicsWorld::Impl::DropBody(BodyRecord& rec) {
 void PhysicsWorld::Impl::Unbuild(ColliderRecord& record) {
   needsSync = true;
   if (record.standalone) {
+    if (record.isStatic) --staticObjects;
     world.removeCollisionObject(record.standalone.get());
     record.standalone.reset();
   }
@@ -292,6 +312,8 @@ void PhysicsWorld::Impl::Rebuild(ColliderRecord& record) {
 void PhysicsWorld::Impl::Place(ColliderRecord& record) {
   if (!record.built) return;
   const Object& object = *record.object;
+  if (!object.TransformChangedSince(record.placedEpoch)) return;  // where it was placed
+  record.placedEpoch = Object::TransformEpoch();
   if (AbsScale(object.LossyScale()) != record.key.scale) {
     Rebuild(record);  // a new scale needs a new shape
     return;
@@ -390,17 +412,21 @@ void PhysicsWorld::Impl::SyncTransforms(bool full) {
     }
   }
   if (attachmentsDirty) Reattach();
-  if (full) {
+  const std::uint64_t epoch = Object::TransformEpoch();
+  const bool moved = epoch != syncedEpoch;
+  if (moved || full) {
+    syncedEpoch = epoch;
+    // One pass: a collider whose fields changed is built afresh where its object is; one
+    // whose object (or an ancestor) moved is placed again; the others cost a comparison.
     for (std::size_t i = 0; i < records.size(); ++i) {
       ColliderRecord& record = *records[i];
-      if (record.built && KeyOf(*record.collider) != record.key) Rebuild(record);
+      if (!record.built) continue;
+      if (full && !FieldsMatch(*record.collider, record.key)) {
+        Rebuild(record);
+      } else if (moved) {
+        Place(record);
+      }
     }
-  }
-  const std::uint64_t epoch = Object::TransformEpoch();
-  if (epoch != syncedEpoch || full) {
-    syncedEpoch = epoch;
-    for (std::size_t i = 0; i < records.size(); ++i)
-      Place(*records[i]);
     for (auto& rec : bodies) {
       if (!rec->body) continue;
       const Vec3 p = rec->object->Position();
@@ -567,353 +593,6 @@ int PhysicsWorld::BodyCount() const {
 void PhysicsWorld::SyncTransforms() {
   impl_->world.setGravity(ToBt(gravity));
   impl_->SyncTransforms(true);
-}
-
-// ---------------------------------------------------------------------------------------
-// Queries
-
-namespace {
-
-// The point where a ray leaves `box`, as a distance from the origin; negative when the ray
-// misses the box.
-float ExitDistance(const btVector3& origin, const btVector3& dir, const btVector3& lo,
-                   const btVector3& hi) {
-  float tNear = 0;
-  float tFar = std::numeric_limits<float>::infinity();
-  for (int axis = 0; axis < 3; ++axis) {
-    const float o = origin[axis], d = dir[axis];
-    if (std::fabs(d) < 1e-12f) {
-      if (o < lo[axis] || o > hi[axis]) return -1;
-      continue;
-    }
-    float t0 = (lo[axis] - o) / d, t1 = (hi[axis] - o) / d;
-    if (t0 > t1) std::swap(t0, t1);
-    tNear = std::max(tNear, t0);
-    tFar = std::min(tFar, t1);
-    if (tNear > tFar) return -1;
-  }
-  return tFar;
-}
-
-// Whether a world point lies inside a collider's convex shape (rays from inside do not hit).
-bool ContainsPoint(const ColliderRecord& record, const btTransform& shapeWorld,
-                   const btVector3& point) {
-  const btVector3 local = shapeWorld.invXform(point);
-  const btCollisionShape* shape = record.shape.get();
-  switch (record.key.kind) {
-    case Collider::Kind::Box: {
-      const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-      return std::fabs(local.x()) < half.x() && std::fabs(local.y()) < half.y() &&
-             std::fabs(local.z()) < half.z();
-    }
-    case Collider::Kind::Sphere: {
-      const float r = static_cast<const btSphereShape*>(shape)->getRadius();
-      return local.length2() < r * r;
-    }
-    case Collider::Kind::Capsule: {
-      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-      const int axis = capsule->getUpAxis();
-      const float half = capsule->getHalfHeight();
-      const float r = capsule->getRadius();
-      btVector3 q = local;
-      q[axis] = std::max(-half, std::min(half, local[axis]));
-      return (local - q).length2() < r * r;
-    }
-    case Collider::Kind::Mesh:
-      return false;
-  }
-  return false;
-}
-
-struct RayCallback final : btCollisionWorld::RayResultCallback {
-  const PhysicsWorld::Impl* impl;
-  LayerMask layers;
-  bool hitTriggers;
-  btVector3 origin;
-  ColliderRecord* record = nullptr;
-  btVector3 normal;
-
-  RayCallback(const PhysicsWorld::Impl* i, LayerMask l, bool t, const btVector3& o)
-      : impl(i), layers(l), hitTriggers(t), origin(o) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (obj->getUserIndex() != kColliderRecord) return true;  // a body: its children decide
-    return PassesQuery(*static_cast<const ColliderRecord*>(obj->getUserPointer()), layers,
-                       hitTriggers);
-  }
-
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-    const btCollisionObject* obj = r.m_collisionObject;
-    btTransform shapeWorld = obj->getWorldTransform();
-    ColliderRecord* rec;
-    if (obj->getUserIndex() == kColliderRecord) {
-      rec = static_cast<ColliderRecord*>(obj->getUserPointer());
-    } else {
-      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      rec = impl->Find(obj, child);
-      if (!rec || !PassesQuery(*rec, layers, hitTriggers)) return m_closestHitFraction;
-      shapeWorld = shapeWorld * rec->body->compound->getChildTransform(rec->childIndex);
-    }
-    if (ContainsPoint(*rec, shapeWorld, origin)) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = obj;
-    record = rec;
-    normal = normalInWorld ? r.m_hitNormalLocal
-                           : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return r.m_hitFraction;
-  }
-};
-
-struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
-  const PhysicsWorld::Impl* impl;
-  const btCollisionObject* self;
-  LayerMask layers;
-  bool hitTriggers;
-  std::vector<ColliderRecord*> found;
-
-  OverlapCallback(const PhysicsWorld::Impl* i, const btCollisionObject* s, LayerMask l, bool t)
-      : impl(i), self(s), layers(l), hitTriggers(t) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (obj->getUserIndex() != kColliderRecord) return obj->getUserIndex() == kBodyRecord;
-    return PassesQuery(*static_cast<const ColliderRecord*>(obj->getUserPointer()), layers,
-                       hitTriggers);
-  }
-
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
-                           const btCollisionObjectWrapper* b, int, int indexB) override {
-    if (cp.getDistance() > 1e-4f) return 0;
-    const bool selfIsA = a->getCollisionObject() == self;
-    const btCollisionObject* other = selfIsA ? b->getCollisionObject() : a->getCollisionObject();
-    ColliderRecord* rec = impl->Find(other, selfIsA ? indexB : indexA);
-    if (rec && PassesQuery(*rec, layers, hitTriggers)) found.push_back(rec);
-    return 0;
-  }
-};
-
-bool HitsTriggers(QueryTriggers triggers, bool worldSetting) {
-  switch (triggers) {
-    case QueryTriggers::Ignore:
-      return false;
-    case QueryTriggers::Collide:
-      return true;
-    case QueryTriggers::UseWorldSetting:
-      break;
-  }
-  return worldSetting;
-}
-
-}  // namespace
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask layers,
-                                                QueryTriggers triggers) {
-  if (!(maxDistance > 0)) return std::nullopt;  // also NaN
-  const float length = glm::length(ray.direction);
-  if (!(length > 1e-12f) || !std::isfinite(length)) return std::nullopt;
-  impl_->SyncForQuery();
-  const btVector3 origin = ToBt(ray.origin);
-  const btVector3 dir = ToBt(ray.direction / length);
-  float reach = maxDistance;
-  if (!std::isfinite(reach)) {
-    // Unlimited: up to where the ray leaves everything there is.
-    btVector3 lo, hi;
-    impl_->broadphase.getBroadphaseAabb(lo, hi);
-    const float exit = ExitDistance(origin, dir, lo, hi);
-    if (exit < 0) return std::nullopt;
-    reach = exit + 1.0f;
-  }
-  RayCallback callback(impl_.get(), layers, HitsTriggers(triggers, queriesHitTriggers), origin);
-  impl_->world.rayTest(origin, origin + dir * reach, callback);
-  if (!callback.record) return std::nullopt;
-  ColliderRecord& rec = *callback.record;
-  RaycastHit hit;
-  hit.collider = rec.collider;
-  hit.rigidbody = rec.rigidbody;
-  hit.object = rec.rigidbody ? &rec.rigidbody->GetObject() : rec.object;
-  hit.distance = callback.m_closestHitFraction * reach;
-  hit.point = ray.origin + FromBt(dir) * hit.distance;
-  hit.normal = FromBt(callback.normal.normalized());
-  return hit;
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius,
-                                                   LayerMask layers, QueryTriggers triggers) {
-  std::vector<Collider*> out;
-  if (!(radius >= 0) || !std::isfinite(radius)) return out;
-  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)) return out;
-  impl_->SyncForQuery();
-  btSphereShape sphere(std::max(radius, 1e-4f));
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-  OverlapCallback callback(impl_.get(), &probe, layers, HitsTriggers(triggers, queriesHitTriggers));
-  impl_->world.contactTest(&probe, callback);
-  auto& found = callback.found;
-  std::sort(found.begin(), found.end(),
-            [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  out.reserve(found.size());
-  for (ColliderRecord* rec : found)
-    out.push_back(rec->collider);
-  return out;
-}
-
-// ---------------------------------------------------------------------------------------
-// Stepping and notifications
-
-namespace {
-
-struct Touch {
-  std::uint64_t low, high;  // record ids
-  Ref<Collider> a, b;       // a has the lower creation serial
-  std::uint64_t serialA, serialB;
-  bool trigger;
-  Vec3 point;
-  Vec3 normalOnB;  // from b towards a
-  Vec3 velocityA, velocityB;
-};
-
-Vec3 VelocityOf(const ColliderRecord& rec) {
-  if (rec.body && rec.body->body) return FromBt(rec.body->body->getLinearVelocity());
-  if (rec.rigidbody) return rec.rigidbody->Velocity();
-  return Vec3(0);
-}
-
-// Every enabled component of the objects a collider reports to: its own and its rigid
-// body's.
-std::vector<Ref<Component>> Listeners(const Collider& collider) {
-  std::vector<Ref<Component>> out;
-  const Object& own = collider.GetObject();
-  auto addFrom = [&out](const Object& object) {
-    for (const auto& c : object.Components())
-      out.emplace_back(c.get());
-  };
-  addFrom(own);
-  if (Rigidbody* rb = collider.AttachedRigidbody(); rb && &rb->GetObject() != &own) {
-    addFrom(rb->GetObject());
-  }
-  return out;
-}
-
-std::vector<Touch> GatherTouches(PhysicsWorld::Impl& impl) {
-  std::vector<Touch> current;
-  const int count = impl.dispatcher.getNumManifolds();
-  for (int m = 0; m < count; ++m) {
-    btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
-    for (int p = 0; p < manifold->getNumContacts(); ++p) {
-      const btManifoldPoint& pt = manifold->getContactPoint(p);
-      if (pt.getDistance() > kTouchDistance) continue;
-      ColliderRecord* ra = impl.Find(manifold->getBody0(), pt.m_index0);
-      ColliderRecord* rb = impl.Find(manifold->getBody1(), pt.m_index1);
-      if (!ra || !rb || ra == rb) continue;
-      if (ra->isStatic && rb->isStatic) continue;
-      Vec3 normalOnB = FromBt(pt.m_normalWorldOnB);
-      Vec3 point = FromBt(pt.m_positionWorldOnB);
-      if (ra->serial > rb->serial) {
-        std::swap(ra, rb);
-        normalOnB = -normalOnB;
-        point = FromBt(pt.m_positionWorldOnA);
-      }
-      Touch t;
-      t.low = std::min(ra->id, rb->id);
-      t.high = std::max(ra->id, rb->id);
-      t.a = Ref<Collider>(ra->collider);
-      t.b = Ref<Collider>(rb->collider);
-      t.serialA = ra->serial;
-      t.serialB = rb->serial;
-      t.trigger = ra->key.trigger || rb->key.trigger;
-      t.point = point;
-      t.normalOnB = normalOnB;
-      t.velocityA = VelocityOf(*ra);
-      t.velocityB = VelocityOf(*rb);
-      current.push_back(std::move(t));
-    }
-  }
-  std::sort(current.begin(), current.end(), [](const Touch& x, const Touch& y) {
-    return std::tie(x.serialA, x.serialB, x.low, x.high) <
-           std::tie(y.serialA, y.serialB, y.low, y.high);
-  });
-  current.erase(std::unique(current.begin(), current.end(),
-                            [](const Touch& x, const Touch& y) {
-                              return x.low == y.low && x.high == y.high;
-                            }),
-                current.end());
-  return current;
-}
-
-}  // namespace
-
-void PhysicsWorld::PhysicsStep(double dt) {
-  ++steps_;
-  impl_->world.setGravity(ToBt(gravity));
-  impl_->SyncTransforms(true);
-  if (dt > 0) impl_->world.stepSimulation(static_cast<btScalar>(dt), 0);
-  // Moving bodies write their place back to their objects.
-  for (auto& rec : impl_->bodies) {
-    if (!rec->body) continue;
-    const btTransform& t = rec->body->getWorldTransform();
-    rec->rigidbody->velocity_ = FromBt(rec->body->getLinearVelocity());
-    rec->rigidbody->angularVelocity_ = FromBt(rec->body->getAngularVelocity());
-    if (t == rec->lastTransform) continue;
-    rec->lastTransform = t;
-    Object& object = *rec->object;
-    object.SetPosition(FromBt(t.getOrigin()));
-    object.SetRotation(FromBt(t.getRotation()));
-    rec->writtenPosition = object.Position();
-    rec->writtenRotation = object.Rotation();
-  }
-  DeliverNotifications();
-}
-
-void PhysicsWorld::DeliverNotifications() {
-  std::vector<Touch> current = GatherTouches(*impl_);
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
-  now.reserve(current.size());
-  for (const Touch& t : current)
-    now.emplace_back(t.low, t.high);
-  std::sort(now.begin(), now.end());
-  std::vector<const Touch*> began;
-  for (const Touch& t : current) {
-    if (!std::binary_search(impl_->touching.begin(), impl_->touching.end(),
-                            std::make_pair(t.low, t.high))) {
-      began.push_back(&t);
-    }
-  }
-  impl_->touching = std::move(now);
-
-  // Delivered after the step, outside Bullet: handlers may change anything.
-  for (const Touch* t : began) {
-    for (int side = 0; side < 2; ++side) {
-      const Ref<Collider>& self = side == 0 ? t->a : t->b;
-      const Ref<Collider>& other = side == 0 ? t->b : t->a;
-      if (!self || !other) break;
-      const std::vector<Ref<Component>> listeners = Listeners(*self);
-      Collision collision;
-      if (!t->trigger) {
-        Collider* o = other.Get();
-        collision.collider = o;
-        collision.rigidbody = o->AttachedRigidbody();
-        collision.object =
-            collision.rigidbody ? &collision.rigidbody->GetObject() : &o->GetObject();
-        collision.point = t->point;
-        collision.normal = side == 0 ? t->normalOnB : -t->normalOnB;
-        collision.relativeVelocity =
-            side == 0 ? t->velocityA - t->velocityB : t->velocityB - t->velocityA;
-      }
-      for (const Ref<Component>& listener : listeners) {
-        Component* c = listener.Get();
-        if (!c || !c->IsActiveAndEnabled()) continue;
-        if (!other || !self) break;
-        if (t->trigger) {
-          c->OnTriggerEnter(*other.Get());
-        } else {
-          c->OnCollisionEnter(collision);
-        }
-      }
-    }
-  }
 }
 
 }  // namespace platform

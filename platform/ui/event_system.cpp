@@ -50,13 +50,17 @@ void EventSystem::SetSelectedGameObject(Object* object) {
   Object* old = selected_.Get();
   if (old == object) return;
   selected_ = Ref<Object>(object);
-  if (old) {
-    for (Selectable* s : old->GetComponents<Selectable>())
-      s->OnDeselect();
-  }
-  if (object) {
-    for (Selectable* s : object->GetComponents<Selectable>())
-      s->OnSelect();
+  if (old) ForEachSelectable(*old, &Selectable::OnDeselect);
+  if (object) ForEachSelectable(*object, &Selectable::OnSelect);
+}
+
+// By index, so that a handler adding a component to the object does not upset the walk;
+// destroyed components stay in the list until the end of the frame and are skipped.
+void EventSystem::ForEachSelectable(const Object& object, void (Selectable::*call)()) {
+  const auto& components = object.Components();
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    auto* s = dynamic_cast<Selectable*>(components[i].get());
+    if (s && s->IsAlive()) (s->*call)();
   }
 }
 
@@ -169,6 +173,20 @@ void ForEachLiveCanvas(const Engine& engine, Fn&& fn) {
 
 }  // namespace
 
+namespace {
+
+// A stable sort that takes no memory (std::stable_sort asks the heap for a buffer on every
+// call), for the short lists of hits under one point.
+template <class It, class Less>
+void StableSortShort(It first, It last, Less less) {
+  for (It i = first; i != last; ++i) {
+    for (It j = i; j != first && less(*j, *(j - 1)); --j)
+      std::iter_swap(j, j - 1);
+  }
+}
+
+}  // namespace
+
 void EventSystem::RaycastAll(const Vec2& screenPoint, std::vector<RaycastResult>& out) const {
   out.clear();
   ForEachLiveCanvas(GetEngine(), [&](Canvas& canvas) {
@@ -181,7 +199,7 @@ void EventSystem::RaycastAll(const Vec2& screenPoint, std::vector<RaycastResult>
          walk);
   });
   auto overlay = [](const RaycastResult& r) { return r.canvas->EventCamera() == nullptr; };
-  std::stable_sort(out.begin(), out.end(), [&](const RaycastResult& a, const RaycastResult& b) {
+  StableSortShort(out.begin(), out.end(), [&](const RaycastResult& a, const RaycastResult& b) {
     const bool ao = overlay(a), bo = overlay(b);
     if (ao != bo) return ao;
     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;

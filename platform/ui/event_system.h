@@ -14,6 +14,7 @@ class Canvas;
 class Engine;
 class Graphic;
 class Object;
+class Selectable;
 
 // One hit of a UI ray cast.
 struct RaycastResult {
@@ -80,6 +81,8 @@ class EventSystem final : public Component {
   void OnDisable() override;
 
  private:
+  // Calls `call` on every live Selectable of `object`.
+  static void ForEachSelectable(const Object& object, void (Selectable::*call)());
   struct Pointer {
     PointerEventData data;
     bool pressed = false;

@@ -85,18 +85,18 @@ Selectable* Selectable::FindSelectable(MoveDirection direction) const {
   const Vec2 dir = DirectionVector(direction);
   Selectable* best = nullptr;
   float bestScore = 0;
-  for (Selectable* other : GetEngine().FindComponents<Selectable>()) {
-    if (other == this || !other->IsInteractable()) continue;
-    if (other->navigation.mode == NavigationMode::None) continue;
-    const Vec2 offset = Centre(*other) - from;
+  GetEngine().ForEachComponent<Selectable>([&](Selectable& other) {
+    if (&other == this || !other.IsInteractable()) return;
+    if (other.navigation.mode == NavigationMode::None) return;
+    const Vec2 offset = Centre(other) - from;
     const float along = glm::dot(dir, offset);
-    if (along <= 0) continue;
+    if (along <= 0) return;
     const float score = along / glm::dot(offset, offset);
     if (score > bestScore) {
       bestScore = score;
-      best = other;
+      best = &other;
     }
-  }
+  });
   return best;
 }
 

@@ -121,3 +121,47 @@ TEST_F(PlayerInputTest, OnScreenControlsFeedTheVirtualDeviceAndReleaseWhenDisabl
   pusher.Send(platform::Vec2(1, 0));
   EXPECT_EQ(h.log.Count("On-screen control: unknown control path \"<Gamepad>/wobble\""), 1);
 }
+
+// The file is read and checked once; every player gets a copy of its own, bound to the
+// devices, composites included.
+TEST_F(PlayerInputTest, EachPlayerGetsItsOwnCopyOfAnAssetReadOnce) {
+  std::ofstream(dir / "Walk.json") << R"({"name": "Walk", "maps": [
+      {"name": "Gameplay", "id": "m1", "actions": [
+        {"name": "Move", "id": "a1", "type": "Value", "expectedControlType": "Vector2",
+         "bindings": [{"id": "c1", "composite": "2DVector", "parts": [
+           {"id": "p1", "name": "up", "path": "<Keyboard>/w"},
+           {"id": "p2", "name": "down", "path": "<Keyboard>/s"},
+           {"id": "p3", "name": "left", "path": "<Keyboard>/a"},
+           {"id": "p4", "name": "right", "path": "<Keyboard>/d"}]}]},
+        {"name": "Jump", "id": "a2", "type": "Button",
+         "bindings": [{"id": "b1", "path": "<Keyboard>/space"}]}]}]})";
+  platform::PlayerInput& first = Make("Walk", "Gameplay");
+  ASSERT_NE(first.Actions(), nullptr);
+  fs::remove(dir / "Walk.json");
+  platform::PlayerInput& second = Make("Walk", "Gameplay");
+  ASSERT_NE(second.Actions(), nullptr) << "the file was read again";
+  ASSERT_NE(first.Actions(), second.Actions());
+
+  std::string error;
+  ASSERT_TRUE(first.Actions()->FindAction("Jump")->ApplyBindingOverride(
+      0, {.path = "<Keyboard>/tab", .interactions = "", .processors = ""}, &error))
+      << error;
+  input.QueueValue("<Keyboard>/w", platform::Vec2(1, 0));
+  input.QueueValue("<Keyboard>/space", platform::Vec2(1, 0));
+  h.Frames(1);
+  for (platform::PlayerInput* p : {&first, &second}) {
+    EXPECT_EQ(p->Actions()->FindAction("Move")->ReadVector2(), platform::Vec2(0, 1));
+    EXPECT_EQ(p->Actions()->System(), &input);
+  }
+  EXPECT_FALSE(first.Actions()->FindAction("Jump")->IsPressed());
+  EXPECT_TRUE(second.Actions()->FindAction("Jump")->IsPressed());
+  first.SetEnabled(false);
+  EXPECT_TRUE(second.Actions()->FindActionMap("Gameplay")->Enabled());
+
+  // A new asset directory is read afresh.
+  input.SetAssetDirectory(dir);
+  h.log.Clear();
+  EXPECT_EQ(Make("Walk", "Gameplay").Actions(), nullptr);
+  ASSERT_EQ(h.log.Entries().size(), 1U);
+  EXPECT_NE(h.log.Entries()[0].text.find("cannot read"), std::string::npos);
+}

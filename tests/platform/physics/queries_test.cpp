@@ -285,6 +285,39 @@ TEST_F(QueriesTest, CollidersFollowTransformsEnablingAndActiveState) {
   EXPECT_EQ(physics.ColliderCount(), 0);
 }
 
+// Steps skip colliders whose objects did not move; a move of any ancestor, a new parent or a
+// field of the collider itself must still reach them.
+TEST_F(QueriesTest, RestingCollidersFollowAncestorsParentsAndFields) {
+  Object& holder = h.Make("holder");
+  Object& middle = holder.CreateChild("middle");
+  Object& box = middle.CreateChild("box");
+  box.SetLocalPosition(Vec3(0, 0, 5));
+  box.AddComponent<BoxCollider>();
+  MakeBox("bystander", Vec3(10, 0, 5));
+  const Ray ray{Vec3(0), Vec3(0, 0, 1)};
+  Steps(3);
+  EXPECT_NEAR(physics.Raycast(ray)->distance, 4.5f, 1e-3f);
+
+  holder.SetPosition(Vec3(0, 0, 2));  // two levels up
+  Steps(1);
+  EXPECT_NEAR(physics.Raycast(ray)->distance, 6.5f, 1e-3f);
+  holder.SetLocalScale(Vec3(2));  // scale of an ancestor: a bigger box, farther away
+  Steps(1);
+  EXPECT_NEAR(physics.Raycast(ray)->distance, 11.0f, 1e-3f);
+
+  Object& other = h.Make("other");
+  other.SetPosition(Vec3(0, 0, 1));
+  Steps(2);
+  box.SetParent(&other);  // keeps its local layout under the new parent
+  Steps(1);
+  EXPECT_NEAR(physics.Raycast(ray)->distance, 5.5f, 1e-3f);
+
+  box.GetComponent<BoxCollider>()->size = Vec3(3);  // no transform change at all
+  Steps(1);
+  EXPECT_NEAR(physics.Raycast(ray)->distance, 4.5f, 1e-3f);
+  EXPECT_NEAR(physics.Raycast(Ray{Vec3(10, 0, 0), Vec3(0, 0, 1)})->distance, 4.5f, 1e-3f);
+}
+
 TEST_F(QueriesTest, OverlapSphereTouchesByDistanceToTheSurface) {
   // Box faces at x = 0.5; the sphere's centre sits `gap` units beyond them.
   Object& box = MakeBox("duck", Vec3(0));
