@@ -74,7 +74,7 @@ struct PlayOptions {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> log;
   bool quiet = false;
-  bool touch = false;  // the mouse as a finger on the touch screen
+  bool touch = false;           // the mouse as a finger on the touch screen
   std::string language = "zh";  // "en" plays untranslated
   // The staged display ("1920x1080@60,800x600@60*") and screen mode (0..3) of a headless run.
   std::optional<std::string> display;

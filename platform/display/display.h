@@ -111,7 +111,7 @@ struct DisplaySpec {
   std::vector<Resolution> resolutions;
   Resolution current;
 };
-// The spec, or nothing with `why` saying what is wrong.
+// The staged display, or nothing with `why` saying what is wrong.
 [[nodiscard]] std::optional<DisplaySpec> ParseDisplaySpec(std::string_view text, std::string& why);
 // The display a headless run stages when no `--display` is given.
 [[nodiscard]] DisplaySpec DefaultDisplaySpec();

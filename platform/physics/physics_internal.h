@@ -70,8 +70,8 @@ struct ColliderRecord {
   // Object::TransformEpoch() when the pose was last taken: while the object has not moved
   // since, placing it again is skipped.
   std::uint64_t placedEpoch = 0;
-  std::size_t index = 0;  // position in Impl::records
-  bool built = false;     // built at the first sync after it was added
+  std::size_t index = 0;          // position in Impl::records
+  bool built = false;             // built at the first sync after it was added
   bool brokenPoseLogged = false;  // a non-finite pose was refused and said so
 };
 

@@ -5,9 +5,9 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "platform/ui/rect_layout.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_plan.h"
+#include "platform/ui/rect_layout.h"
 
 namespace platform::scene_detail {
 namespace {

@@ -140,7 +140,8 @@ TEST(SettingsControls, OpeningTheScreenRestoresOncePerRestoringControlAndSendsNo
 
   // Changes go through to the manager.
   full.widget->SetIsOn(false);
-  EXPECT_THAT(w.log.Lines(), testing::IsSupersetOf({"Change fullscreen to False", "Windowed", "Toggled"}));
+  EXPECT_THAT(w.log.Lines(),
+              testing::IsSupersetOf({"Change fullscreen to False", "Windowed", "Toggled"}));
   vsync.widget->SetIsOn(false);
   EXPECT_EQ(w.display.VSyncCount(), 0);
   quality.widget->SetValue(1);
