@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/picture.h"
 #include "tests/game/process.h"
 
 #ifndef DH_DUCKHOUSE
@@ -20,28 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::LoadPicture;
+using testing_support::Picture;
 using testing_support::ProcessResult;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  [[nodiscard]] std::array<int, 3> At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-};
-
-Picture Load(const fs::path& file) {
-  Picture p;
-  int channels = 0;
-  std::uint8_t* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 4);
-  if (!data) return p;
-  p.rgba.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 4);
-  stbi_image_free(data);
-  return p;
-}
 
 // What the dog bubble's area holds: its cream paper, and dark ink on it.
 struct Area {
@@ -85,7 +69,7 @@ TEST(BarkPictures, AShownBubbleHasInkAndIsGoneBeforeAndAfter) {
       {{"HOME", dir.Path().string()}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
 
-  const Picture shown = Load(dir / "shown.png");
+  const Picture shown = LoadPicture(dir / "shown.png");
   ASSERT_EQ(shown.width, 640);
   ASSERT_EQ(shown.height, 360);
   const Area line = DogBubbleArea(shown);
@@ -93,7 +77,7 @@ TEST(BarkPictures, AShownBubbleHasInkAndIsGoneBeforeAndAfter) {
   EXPECT_GT(line.ink, line.total / 50) << "letters are written on it";
   for (const char* name : {"before.png", "after.png"}) {
     SCOPED_TRACE(name);
-    const Area empty = DogBubbleArea(Load(dir / name));
+    const Area empty = DogBubbleArea(LoadPicture(dir / name));
     EXPECT_LT(empty.paper, empty.total / 20);
   }
 }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/game/picture.h"
 #include "tests/game/process.h"
 
 #ifndef DH_DUCKHOUSE
@@ -18,29 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
+using testing_support::LoadPicture;
+using testing_support::Picture;
 using testing_support::ProcessResult;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  [[nodiscard]] std::array<int, 3> At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-};
-
-Picture Load(const fs::path& file) {
-  Picture p;
-  int channels = 0;
-  std::uint8_t* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 4);
-  if (!data) return p;
-  p.rgba.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 4);
-  stbi_image_free(data);
-  return p;
-}
 
 class PicturesTest : public testing::Test {
  protected:
@@ -76,8 +60,8 @@ TEST_F(PicturesTest, AimingAtADuckShowsItsLitColourAtTheCentreAndTheMenuLooksOth
       Run({"--script", script.string(), "--screen", "960,540", "--screenshot", Shot(1, "menu.png"),
            "--screenshot", Shot(15, "level.png")});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const Picture menu = Load(dir_ / "menu.png");
-  const Picture level = Load(dir_ / "level.png");
+  const Picture menu = LoadPicture(dir_ / "menu.png");
+  const Picture level = LoadPicture(dir_ / "level.png");
   ASSERT_EQ(level.width, 960);
   ASSERT_EQ(level.height, 540);
   // Just under the cross-hair: the duck, red and lit (neither black nor washed out).
@@ -109,8 +93,8 @@ TEST_F(PicturesTest, TheSameScriptGivesTheSamePixels) {
         Run({"--script", script.string(), "--screen", "320,180", "--screenshot", Shot(15, name)});
     ASSERT_EQ(result.exitCode, 0) << result.err;
   }
-  EXPECT_EQ(Load(dir_ / "a.png").rgba, Load(dir_ / "b.png").rgba);
-  EXPECT_FALSE(Load(dir_ / "a.png").rgba.empty());
+  EXPECT_EQ(LoadPicture(dir_ / "a.png").rgba, LoadPicture(dir_ / "b.png").rgba);
+  EXPECT_FALSE(LoadPicture(dir_ / "a.png").rgba.empty());
 }
 
 TEST_F(PicturesTest, BadPictureOptionsAreRefusedBeforeTheRun) {
@@ -175,7 +159,7 @@ TEST_F(PicturesTest, AWindowRunsFramesAndWritesScreenshots) {
            "--report", (dir_ / "report.json").string()},
           {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", ""}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const Picture p = Load(dir_ / "w.png");
+  const Picture p = LoadPicture(dir_ / "w.png");
   EXPECT_EQ(p.width, 320);
   EXPECT_EQ(p.height, 180);
   EXPECT_EQ(nlohmann::json::parse(ReadFile(dir_ / "report.json"))["frame"], 4);
@@ -197,8 +181,8 @@ TEST_F(PicturesTest, TheTranslatedMenuDrawsItsChineseLabel) {
   ASSERT_EQ(report["ui"]["labels"]["Canvas - Menu/SaveMenu/StartBtn/Text"], "开始");
   // The report's rect is [x, y, w, h] from the bottom left; pictures go from the top left.
   const nlohmann::json rect = report["ui"]["buttons"]["Canvas - Menu/SaveMenu/StartBtn"]["rect"];
-  const Picture zh = Load(dir_ / "zh.png");
-  const Picture en = Load(dir_ / "en.png");
+  const Picture zh = LoadPicture(dir_ / "zh.png");
+  const Picture en = LoadPicture(dir_ / "en.png");
   ASSERT_EQ(zh.width, 1280);
   ASSERT_EQ(en.width, 1280);
   const int x0 = static_cast<int>(rect[0].get<double>());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/picture.h"
 #include "tests/game/process.h"
 
 #ifndef DH_DUCKHOUSE
@@ -25,36 +26,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::LoadPicture;
+using testing_support::Picture;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;  // a third of the canvas's 1920 x 1080 reference
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  // The colour at (x, y) counted from the lower left, as the UI places things.
-  [[nodiscard]] std::array<int, 3> At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-};
-
 // How far apart two pictures are at one point: the channel differences added up.
 int Change(const Picture& a, const Picture& b, int x, int y) {
-  const auto p = a.At(x, y), q = b.At(x, y);
+  const auto p = a.AtFromBottom(x, y), q = b.AtFromBottom(x, y);
   return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
-}
-
-Picture Load(const fs::path& file) {
-  Picture p;
-  int channels = 0;
-  std::uint8_t* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 4);
-  if (!data) return p;
-  p.rgba.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 4);
-  stbi_image_free(data);
-  return p;
 }
 
 class TouchPicture : public testing::Test {
@@ -71,7 +54,7 @@ class TouchPicture : public testing::Test {
          "10:" + file.string()},
         {{"HOME", dir_.Path().string()}});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    return Load(file);
+    return LoadPicture(file);
   }
 
   TempDir dir_;
