@@ -97,7 +97,7 @@ struct BodyRecord {
 };
 
 // A touch of two colliders found after a step.
-struct Touch {
+struct ColliderTouch {
   std::uint64_t low, high;  // record ids
   Ref<Collider> a, b;       // a has the lower creation serial
   std::uint64_t serialA, serialB;
@@ -128,8 +128,8 @@ struct PhysicsWorld::Impl {
   // Buffers of the notification pass, reused by every step. Handlers run while `listeners`
   // is walked; none of them can start another step.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touchingNext;
-  std::vector<Touch> touches;
-  std::vector<const Touch*> began;
+  std::vector<ColliderTouch> touches;
+  std::vector<const ColliderTouch*> began;
   std::vector<Ref<Component>> listeners;
 
   Impl();

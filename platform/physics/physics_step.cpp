@@ -36,7 +36,7 @@ void GatherListeners(const Collider& collider, std::vector<Ref<Component>>& out)
 }
 
 // The step's touches, one per pair of colliders, in delivery order, into `current`.
-void GatherTouches(PhysicsWorld::Impl& impl, std::vector<Touch>& current) {
+void GatherTouches(PhysicsWorld::Impl& impl, std::vector<ColliderTouch>& current) {
   current.clear();
   const int count = impl.dispatcher.getNumManifolds();
   for (int m = 0; m < count; ++m) {
@@ -55,7 +55,7 @@ void GatherTouches(PhysicsWorld::Impl& impl, std::vector<Touch>& current) {
         normalOnB = -normalOnB;
         point = FromBt(pt.m_positionWorldOnA);
       }
-      Touch t;
+      ColliderTouch t;
       t.low = std::min(ra->id, rb->id);
       t.high = std::max(ra->id, rb->id);
       t.a = Ref<Collider>(ra->collider);
@@ -70,12 +70,12 @@ void GatherTouches(PhysicsWorld::Impl& impl, std::vector<Touch>& current) {
       current.push_back(std::move(t));
     }
   }
-  std::sort(current.begin(), current.end(), [](const Touch& x, const Touch& y) {
+  std::sort(current.begin(), current.end(), [](const ColliderTouch& x, const ColliderTouch& y) {
     return std::tie(x.serialA, x.serialB, x.low, x.high) <
            std::tie(y.serialA, y.serialB, y.low, y.high);
   });
   current.erase(std::unique(current.begin(), current.end(),
-                            [](const Touch& x, const Touch& y) {
+                            [](const ColliderTouch& x, const ColliderTouch& y) {
                               return x.low == y.low && x.high == y.high;
                             }),
                 current.end());
@@ -108,16 +108,16 @@ void PhysicsWorld::PhysicsStep(double dt) {
 
 void PhysicsWorld::DeliverNotifications() {
   // The buffers are the world's own and kept from step to step: a step allocates nothing.
-  std::vector<Touch>& current = impl_->touches;
+  std::vector<ColliderTouch>& current = impl_->touches;
   GatherTouches(*impl_, current);
   std::vector<std::pair<std::uint64_t, std::uint64_t>>& now = impl_->touchingNext;
   now.clear();
-  for (const Touch& t : current)
+  for (const ColliderTouch& t : current)
     now.emplace_back(t.low, t.high);
   std::sort(now.begin(), now.end());
-  std::vector<const Touch*>& began = impl_->began;
+  std::vector<const ColliderTouch*>& began = impl_->began;
   began.clear();
-  for (const Touch& t : current) {
+  for (const ColliderTouch& t : current) {
     if (!std::binary_search(impl_->touching.begin(), impl_->touching.end(),
                             std::make_pair(t.low, t.high))) {
       began.push_back(&t);
@@ -126,7 +126,7 @@ void PhysicsWorld::DeliverNotifications() {
   impl_->touching.swap(now);
 
   // Delivered after the step, outside Bullet: handlers may change anything.
-  for (const Touch* t : began) {
+  for (const ColliderTouch* t : began) {
     for (int side = 0; side < 2; ++side) {
       const Ref<Collider>& self = side == 0 ? t->a : t->b;
       const Ref<Collider>& other = side == 0 ? t->b : t->a;
