@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const duckhouse::Script script =
       duckhouse::ParseScript(in, options.frameTime, duckhouse::StepCheck{options.data});
   if (!script.Ok() || script.steps.empty()) return 0;
+  // A "kill" step ends the process with SIGKILL, as a phone's system does; here it would end
+  // the fuzzer, so such scripts are only parsed.
+  for (const duckhouse::ScriptStep& step : script.steps)
+    if (step.action == "kill") return 0;
 
   auto store = platform::PreferenceStore::OpenInMemory();
   duckhouse::GameSession game(options, *store, loader);
