@@ -89,7 +89,6 @@ class Component : public Trackable {
   bool listed_ = false;       // in the engine's per-frame lists
   bool batchQueued_ = false;  // waiting for the current batch to end
   bool destroyQueued_ = false;
-  bool tornDown_ = false;  // OnDestroy delivered; the engine forgets it before deleting it
   std::vector<SequenceId> sequences_;
   std::vector<std::uint64_t> timers_;  // (index << 32) | generation
 };

@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/engine/log.h"
 
@@ -35,6 +36,22 @@ template <class Fn>
 void ForComponents(Object& object, Fn&& fn) {
   for (std::size_t i = 0; i < object.Components().size(); ++i)
     fn(*object.Components()[i]);
+}
+
+// Removes from `list` the entries found in `doomed` (sorted), keeping the others in order.
+// Only the pointers are read, not what they point to.
+template <class Entry, class T>
+void EraseListed(std::vector<Entry>& list, const std::vector<T*>& doomed) {
+  if (doomed.empty()) return;
+  std::erase_if(list, [&](const Entry& entry) {
+    return std::binary_search(doomed.begin(), doomed.end(), &*entry, std::less<>());
+  });
+}
+
+template <class T>
+void SortUnique(std::vector<T*>& items) {
+  std::sort(items.begin(), items.end(), std::less<>());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
 bool AncestorQueued(const Object& object, bool (*queued)(const Object&)) {
@@ -324,10 +341,11 @@ void Engine::FinishPendingDestroys() {
 }
 
 void Engine::ForgetTornDown() {
-  auto gone = [](const Component* c) { return c->tornDown_; };
-  std::erase_if(all_, gone);
-  std::erase_if(startQueue_, gone);
-  std::erase_if(batchQueue_, gone);
+  SortUnique(tornDown_);
+  EraseListed(all_, tornDown_);
+  EraseListed(startQueue_, tornDown_);
+  EraseListed(batchQueue_, tornDown_);
+  tornDown_.clear();
 }
 
 void Engine::TearDown(Component& c) {
@@ -339,19 +357,19 @@ void Engine::TearDown(Component& c) {
     c.awoken_ = false;
     c.OnDestroy();
   }
-  c.tornDown_ = true;
+  tornDown_.push_back(&c);
 }
 
 // Each holding list is compacted once: erasing entries one at a time would move the rest of
 // the list each time.
-void Engine::Delete(const std::vector<Component*>& components) {
+void Engine::Delete(std::vector<Component*> components) {
   std::vector<Object*> holders;
   for (Component* c : components)
     holders.push_back(c->object_);
-  std::sort(holders.begin(), holders.end());
-  holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+  SortUnique(holders);
+  SortUnique(components);
   for (Object* o : holders)
-    std::erase_if(o->components_, [](const auto& c) { return c->tornDown_; });
+    EraseListed(o->components_, components);
 }
 
 void Engine::TearDown(Object& object) {
@@ -375,23 +393,25 @@ void Engine::TearDown(Object& object) {
         c->awoken_ = false;
         c->OnDestroy();
       }
-      c->tornDown_ = true;
     });
     o.MarkDestroyed();
   });
+  // With any the calls above added.
+  ForSubtree(object, [&](Object& o) {
+    for (const auto& c : o.Components())
+      tornDown_.push_back(c.get());
+  });
 }
 
-void Engine::Delete(const std::vector<Object*>& objects) {
+void Engine::Delete(std::vector<Object*> objects) {
   if (objects.empty()) return;
   std::vector<std::vector<std::unique_ptr<Object>>*> holders;
-  for (Object* o : objects) {
-    o->deleting_ = true;
+  for (Object* o : objects)
     holders.push_back(o->parent_ ? &o->parent_->children_ : &o->scene_->roots_);
-  }
-  std::sort(holders.begin(), holders.end());
-  holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+  SortUnique(holders);
+  SortUnique(objects);
   for (auto* list : holders)
-    std::erase_if(*list, [](const auto& o) { return o->deleting_; });
+    EraseListed(*list, objects);
   Object::TouchTransform();
 }
 

@@ -199,8 +199,8 @@ class Engine {
   void TearDown(Object& object);  // OnDisable + OnDestroy below, before deletion
   void TearDown(Component& component);
   // Once torn down and forgotten.
-  void Delete(const std::vector<Component*>& components);
-  void Delete(const std::vector<Object*>& objects);
+  void Delete(std::vector<Component*> components);
+  void Delete(std::vector<Object*> objects);
   void RunStarts();
   void RunTimers();
   void FlushList(FramePhase phase);
@@ -233,6 +233,7 @@ class Engine {
   PhaseList phases_[kFramePhases];
   std::vector<Component*> mergedListed_;  // FlushList's room, kept between frames
   std::vector<ListKey> mergedKeys_;
+  std::vector<Component*> tornDown_;  // OnDestroy delivered; to drop from the lists
   std::vector<Component*> startQueue_;
   std::vector<Component*> batchQueue_;
   std::vector<Object*> destroyObjects_;

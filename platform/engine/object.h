@@ -124,7 +124,6 @@ class Object final : public Trackable {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroyQueued_ = false;
-  bool deleting_ = false;  // torn down; its holder's list drops it
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
