@@ -116,8 +116,9 @@ void Engine::Tick(double deltaTime) {
   for (EngineSubsystem* s : subsystems_)
     s->Render();
 
-  FinishPendingDestroys();
-  FinishPendingLoads();
+  // Checked here: most frames have neither, and the calls' set-up costs more than the check.
+  if (!destroyObjects_.empty() || !destroyComponents_.empty()) FinishPendingDestroys();
+  if (!pendingLoads_.empty()) FinishPendingLoads();
 }
 
 void Engine::RunStarts() {
