@@ -1,7 +1,6 @@
 #include "platform/ui/event_system.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include <glm/glm.hpp>
 
@@ -15,6 +14,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_registry.h"
+#include "platform/ui/ui_roles.h"
 
 DH_COMPONENT(platform::EventSystem, platform::Component, firstSelectedGameObject,
              sendNavigationEvents, pixelDragThreshold, SetSelectedGameObject)
@@ -82,25 +82,25 @@ struct CanvasWalk {
 void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentToWorld,
           int sortingOrder, bool events, CanvasWalk& walk) {
   if (!object.ActiveSelf()) return;  // the walk only goes down through active parents
-  // One look at each component: the final UI classes are told by their exact type; only the
-  // rest need a dynamic_cast, which dominated the walk's cost.
+  // One look at each component.
   const RectLayout* layout = nullptr;
   const Canvas* canvas = nullptr;
   std::vector<Graphic*>& graphics = walk.graphics;
   graphics.clear();
   for (const auto& c : object.Components()) {
     if (!c->IsAlive()) continue;
-    const Component& component = *c;
-    const std::type_info& type = typeid(component);
-    if (type == typeid(RectLayout)) {
-      if (!layout) layout = static_cast<const RectLayout*>(c.get());
-    } else if (type == typeid(Canvas)) {
-      if (!canvas) canvas = static_cast<const Canvas*>(c.get());
-    } else if (type == typeid(Image) || type == typeid(Text) || type == typeid(RichText) ||
-               type == typeid(RichText3D)) {
-      graphics.push_back(static_cast<Graphic*>(c.get()));
-    } else if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
-      graphics.push_back(graphic);
+    switch (RoleOf(*c)) {
+      case UiRole::Layout:
+        if (!layout) layout = static_cast<const RectLayout*>(c.get());
+        break;
+      case UiRole::Canvas:
+        if (!canvas) canvas = static_cast<const Canvas*>(c.get());
+        break;
+      case UiRole::Graphic:
+        graphics.push_back(static_cast<Graphic*>(c.get()));
+        break;
+      case UiRole::Other:
+        break;
     }
   }
   if (canvas && canvas != walk.root) {
@@ -112,8 +112,7 @@ void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentT
   Rect rect;
   glm::mat4 toWorld;
   if (canvas == walk.root) {
-    rect = walk.root->OwnRect();
-    toWorld = walk.root->LocalToWorld();
+    walk.root->OwnSpace(rect, toWorld);
   } else if (layout) {
     rect = layout->RectIn(parentRect);
     toWorld = parentToWorld * layout->LocalMatrixIn(parentRect);
@@ -250,26 +249,39 @@ bool Execute(Object* object, Fn&& call) {
 
 }  // namespace
 
+void EventSystem::Hover(Pointer& pointer) const {
+  if (!pointer.hoverStale) return;
+  pointer.hoverStale = false;
+  PointerEventData& data = pointer.data;
+  RaycastAll(data.position, hits_);
+  data.pointerEnter = hits_.empty() ? Ref<Object>() : hits_.front().gameObject;
+  data.pressEventCamera = hits_.empty() ? nullptr : hits_.front().canvas->EventCamera();
+}
+
 void EventSystem::ProcessPointer(const PointerState& state) {
   Pointer& pointer = pointers_[state.pointerId];
   PointerEventData& data = pointer.data;
+  const bool press = state.pressed && !pointer.pressed;
+  const bool release = !state.pressed && pointer.pressed;
+  // A press tells a pointer that hovered over the UI at its previous report from a new one.
+  if (press && !pointer.seen) Hover(pointer);
   const bool known = pointer.seen || pointer.pressed || data.pointerEnter;
   data.pointerId = state.pointerId;
   data.button = state.button;
   data.delta = known ? state.position - data.position : Vec2(0);
   data.position = state.position;
+  pointer.hoverStale = true;
   pointer.seen = true;
-  RaycastAll(state.position, hits_);
-  data.pointerEnter = hits_.empty() ? Ref<Object>() : hits_.front().gameObject;
-  data.pressEventCamera = hits_.empty() ? nullptr : hits_.front().canvas->EventCamera();
 
-  if (state.pressed && !pointer.pressed) {
+  if (press) {
     pointer.pressed = true;
+    Hover(pointer);
     Press(pointer);
   } else if (state.pressed) {
     DragStep(pointer);
-  } else if (pointer.pressed) {
+  } else if (release) {
     pointer.pressed = false;
+    Hover(pointer);
     Release(pointer);
   }
 }
@@ -301,12 +313,14 @@ void EventSystem::DragStep(Pointer& pointer) {
     const float threshold = static_cast<float>(pixelDragThreshold);
     if (glm::dot(moved, moved) < threshold * threshold) return;
     data.dragging = true;
+    Hover(pointer);
     Execute<BeginDragHandler>(HandlerObject<BeginDragHandler>(drag),
                               [&](BeginDragHandler& h) { h.OnBeginDrag(data); });
     // A drag that has begun is not a click.
     data.pointerPress.Reset();
   }
   if (data.delta != Vec2(0)) {
+    Hover(pointer);
     Execute<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(data); });
   }
 }
@@ -337,6 +351,7 @@ void EventSystem::EndPointers() {
     if (!pointer.seen) {
       if (pointer.pressed) {
         pointer.pressed = false;
+        Hover(pointer);
         Release(pointer, false);
       }
       it = pointers_.erase(it);
@@ -349,7 +364,9 @@ void EventSystem::EndPointers() {
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
   auto it = pointers_.find(pointerId);
-  return it != pointers_.end() && it->second.data.pointerEnter;
+  if (it == pointers_.end()) return false;
+  Hover(it->second);
+  return static_cast<bool>(it->second.data.pointerEnter);
 }
 
 // --- Navigation ---
