@@ -9,28 +9,37 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_layout.h"
+#include "platform/ui/selectable.h"
 
 namespace platform {
 
 namespace {
 
-UiRole WorkOutRole(const Component& component) {
+// What a type is, as one set of bits.
+enum Kind : unsigned char {
+  kLayout = 1,
+  kCanvas = 2,
+  kGraphic = 4,
+  kSelectable = 8,
+};
+
+unsigned char WorkOutKinds(const Component& component) {
   const std::type_info& type = typeid(component);
-  if (type == typeid(RectLayout)) return UiRole::Layout;
-  if (type == typeid(Canvas)) return UiRole::Canvas;
-  if (dynamic_cast<const Graphic*>(&component)) return UiRole::Graphic;
-  return UiRole::Other;
+  if (type == typeid(RectLayout)) return kLayout;
+  if (type == typeid(Canvas)) return kCanvas;
+  unsigned char kinds = 0;
+  if (dynamic_cast<const Graphic*>(&component)) kinds |= kGraphic;
+  if (dynamic_cast<const Selectable*>(&component)) kinds |= kSelectable;
+  return kinds;
 }
 
-}  // namespace
-
-UiRole RoleOf(const Component& component) {
+unsigned char KindsOf(const Component& component) {
   // An open-addressed table by type_info address, filled to at most three quarters; types
   // beyond that are worked out every time.
   constexpr std::size_t kSlots = 512;
   struct Slot {
     const std::type_info* type = nullptr;
-    UiRole role = UiRole::Other;
+    unsigned char kinds = 0;
   };
   thread_local std::array<Slot, kSlots> table;
   thread_local std::size_t filled = 0;
@@ -39,15 +48,29 @@ UiRole RoleOf(const Component& component) {
   std::size_t i = static_cast<std::size_t>((key >> 4) * 0x9E3779B97F4A7C15ull >> 55) % kSlots;
   for (;; i = (i + 1) % kSlots) {
     Slot& slot = table[i];
-    if (slot.type == type) return slot.role;
+    if (slot.type == type) return slot.kinds;
     if (slot.type) continue;
-    const UiRole role = WorkOutRole(component);
+    const unsigned char kinds = WorkOutKinds(component);
     if (filled < kSlots / 4 * 3) {
-      slot = {type, role};
+      slot = {type, kinds};
       ++filled;
     }
-    return role;
+    return kinds;
   }
+}
+
+}  // namespace
+
+UiRole RoleOf(const Component& component) {
+  const unsigned char kinds = KindsOf(component);
+  if (kinds & kLayout) return UiRole::Layout;
+  if (kinds & kCanvas) return UiRole::Canvas;
+  if (kinds & kGraphic) return UiRole::Graphic;
+  return UiRole::Other;
+}
+
+bool IsSelectable(const Component& component) {
+  return (KindsOf(component) & kSelectable) != 0;
 }
 
 UiParts PartsOf(const Object& object) {

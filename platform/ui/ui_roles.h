@@ -18,6 +18,8 @@ enum class UiRole : unsigned char { Other, Layout, Canvas, Graphic };
 // type_info objects of one type (as separate shared objects may have) only make two entries
 // with the same answer.
 [[nodiscard]] UiRole RoleOf(const Component& component);
+// Whether `component` is a Selectable (a button, toggle, slider, ...), looked up the same way.
+[[nodiscard]] bool IsSelectable(const Component& component);
 
 // The first live RectLayout and Canvas of an object, from one look at its components: what
 // GetComponent<RectLayout>() and GetComponent<Canvas>() give (both classes are final).
