@@ -77,9 +77,42 @@ struct CanvasWalk {
   int depth = 0;
 };
 
+// The local-to-world matrix of an object of the walk, worked out when a hit test at or below
+// the object first needs it (most UI objects are never tested: labels and panels that catch no
+// pointer), from its parent's in the same way; the same products as working out every one.
+class LazyMatrix {
+ public:
+  // A root canvas's, known at once.
+  explicit LazyMatrix(const glm::mat4& value) : value_(value), known_(true) {}
+  // A layout's in its parent's space: parent × local.
+  LazyMatrix(const LazyMatrix& parent, const RectLayout& layout, const Rect& parentRect)
+      : parent_(&parent), layout_(&layout), parentRect_(&parentRect) {}
+  // An object's without a layout: its own world matrix.
+  explicit LazyMatrix(const Object& object) : object_(&object) {}
+  LazyMatrix(const LazyMatrix&) = delete;
+  LazyMatrix& operator=(const LazyMatrix&) = delete;
+
+  const glm::mat4& Get() const {
+    if (!known_) {
+      value_ =
+          layout_ ? parent_->Get() * layout_->LocalMatrixIn(*parentRect_) : object_->WorldMatrix();
+      known_ = true;
+    }
+    return value_;
+  }
+
+ private:
+  const LazyMatrix* parent_ = nullptr;
+  const RectLayout* layout_ = nullptr;
+  const Rect* parentRect_ = nullptr;
+  const Object* object_ = nullptr;
+  mutable glm::mat4 value_{1.0f};
+  mutable bool known_ = false;
+};
+
 // Visits `object` and its children in drawing order with the geometry of the space they are
-// laid out in, computed once per object on the way down.
-void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentToWorld,
+// laid out in: rectangles computed once per object on the way down, matrices when needed.
+void Walk(const Object& object, const Rect& parentRect, const LazyMatrix& parentToWorld,
           int sortingOrder, bool events, CanvasWalk& walk) {
   if (!object.ActiveSelf()) return;  // the walk only goes down through active parents
   // One look at each component.
@@ -110,16 +143,17 @@ void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentT
   }
 
   Rect rect;
-  glm::mat4 toWorld;
+  glm::mat4 rootToWorld;
   if (canvas == walk.root) {
-    walk.root->OwnSpace(rect, toWorld);
+    walk.root->OwnSpace(rect, rootToWorld);
   } else if (layout) {
     rect = layout->RectIn(parentRect);
-    toWorld = parentToWorld * layout->LocalMatrixIn(parentRect);
   } else {
     rect = Rect{};
-    toWorld = object.WorldMatrix();
   }
+  const LazyMatrix toWorld = canvas == walk.root ? LazyMatrix(rootToWorld)
+                             : layout            ? LazyMatrix(parentToWorld, *layout, parentRect)
+                                                 : LazyMatrix(object);
 
   // The graphics are done with before the children reuse the list.
   if (!graphics.empty()) {
@@ -130,7 +164,7 @@ void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentT
       if (!events || !graphic->raycastTarget || !layout) continue;
       if (!solved) {
         Vec2 local;
-        under = ScreenPointToLocalPoint(toWorld, walk.point, walk.camera, local) &&
+        under = ScreenPointToLocalPoint(toWorld.Get(), walk.point, walk.camera, local) &&
                 RectContains(rect, local);
         solved = true;
       }
@@ -143,7 +177,7 @@ void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentT
       hit.depth = depth;
       hit.screenPosition = walk.point;
       if (walk.camera) {
-        hit.distance = walk.camera->WorldToScreenPoint(Vec3(toWorld[3])).z;
+        hit.distance = walk.camera->WorldToScreenPoint(Vec3(toWorld.Get()[3])).z;
         if (hit.distance < 0) continue;  // behind the camera
       }
       walk.out.push_back(std::move(hit));
@@ -194,8 +228,8 @@ void EventSystem::RaycastAll(const Vec2& screenPoint, std::vector<RaycastResult>
     // A world canvas without any camera cannot be seen.
     if (canvas.renderMode == RenderMode::WorldSpace && !camera) return;
     CanvasWalk walk{screenPoint, camera, &canvas, out, graphics_};
-    Walk(canvas.GetObject(), Rect{}, glm::mat4(1.0f), canvas.sortingOrder, canvas.receivesEvents,
-         walk);
+    const LazyMatrix unused(glm::mat4(1.0f));  // a root canvas sets its own space
+    Walk(canvas.GetObject(), Rect{}, unused, canvas.sortingOrder, canvas.receivesEvents, walk);
   });
   auto overlay = [](const RaycastResult& r) { return r.canvas->EventCamera() == nullptr; };
   StableSortShort(out.begin(), out.end(), [&](const RaycastResult& a, const RaycastResult& b) {
