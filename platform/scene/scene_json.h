@@ -134,7 +134,14 @@ class JsonTree {
  public:
   // Parses `text` (strict JSON, as nlohmann-json reads it). False with `error` set to the
   // parser's message ("parse error at line 1, column 24: ...") when the text is not JSON.
+  // Our own reader goes first; text it does not take is read again by nlohmann-json, which
+  // then gives the tree or the message.
   bool Parse(std::string_view text, std::string& error);
+
+  // The two readers behind Parse, each alone, so that they can be compared. Both leave the
+  // same tree for the same text. ParseOwn has no message: false is all it says.
+  bool ParseOwn(std::string_view text);
+  bool ParseWithLibrary(std::string_view text, std::string& error);
 
   // The document's top value; only after a successful Parse.
   [[nodiscard]] JsonValue Root() const { return {*this, 0}; }
@@ -149,7 +156,7 @@ class JsonTree {
 
  private:
   friend class JsonValue;
-  friend class JsonReader;
+  friend class JsonTreeBuilder;
 
   struct Node {
     JsonValue::Kind kind = JsonValue::Kind::Null;
@@ -174,6 +181,10 @@ class JsonTree {
   std::vector<MemberEntry> members_;
   std::vector<MemberEntry> repeated_;  // value: the object's node index
   std::string text_;
+
+  // Empties the tables and sizes them for `text`; false when its size does not fit the
+  // 32-bit indices.
+  bool Reset(std::string_view text, std::string& error);
 };
 
 }  // namespace platform::scene_detail
