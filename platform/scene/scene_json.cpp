@@ -138,42 +138,6 @@ std::vector<JsonTree::RepeatedKey> JsonTree::RepeatedKeys() const {
   return out;
 }
 
-JsonValue::Kind JsonValue::GetKind() const {
-  return tree_->nodes_[index_].kind;
-}
-
-bool JsonValue::Bool() const {
-  return tree_->nodes_[index_].boolean;
-}
-
-std::int64_t JsonValue::Int() const {
-  const auto& n = tree_->nodes_[index_];
-  return n.kind == Kind::Unsigned ? static_cast<std::int64_t>(n.whole) : n.integer;
-}
-
-std::uint64_t JsonValue::Unsigned() const {
-  return tree_->nodes_[index_].whole;
-}
-
-double JsonValue::Number() const {
-  const auto& n = tree_->nodes_[index_];
-  switch (n.kind) {
-    case Kind::Integer:
-      return static_cast<double>(n.integer);
-    case Kind::Unsigned:
-      return static_cast<double>(n.whole);
-    case Kind::Float:
-      return n.number;
-    default:
-      return 0;
-  }
-}
-
-std::string_view JsonValue::Text() const {
-  const auto& n = tree_->nodes_[index_];
-  return std::string_view(tree_->text_).substr(n.offset, n.size);
-}
-
 std::string JsonValue::NumberText() const {
   const auto& n = tree_->nodes_[index_];
   switch (n.kind) {
@@ -188,49 +152,31 @@ std::string JsonValue::NumberText() const {
   }
 }
 
-std::size_t JsonValue::Size() const {
-  const auto& n = tree_->nodes_[index_];
-  return n.kind == Kind::Array || n.kind == Kind::Object ? n.size : 0;
-}
-
 std::optional<JsonValue> JsonValue::Find(std::string_view key) const {
   const auto& n = tree_->nodes_[index_];
   if (n.kind != Kind::Object) return std::nullopt;
-  const std::string_view text = tree_->text_;
+  const char* const text = tree_->text_.data();
+  const auto keyOf = [text](const JsonTree::MemberEntry& e) {
+    return std::string_view(text + e.keyOffset, e.keySize);
+  };
   const auto* first = tree_->members_.data() + n.offset;
   const auto* last = first + n.size;
-  const auto* it = std::lower_bound(first, last, key, [&](const auto& e, std::string_view k) {
-    return text.substr(e.keyOffset, e.keySize) < k;
-  });
-  if (it == last || text.substr(it->keyOffset, it->keySize) != key) return std::nullopt;
-  return JsonValue(*tree_, it->value);
-}
-
-JsonValue::Members JsonValue::ObjectMembers() const {
-  const auto& n = tree_->nodes_[index_];
-  if (n.kind != Kind::Object) return {*tree_, 0, 0};
-  return {*tree_, n.offset, n.size};
-}
-
-JsonValue::Elements JsonValue::ArrayElements() const {
-  const auto& n = tree_->nodes_[index_];
-  if (n.kind != Kind::Array) return {*tree_, 0, 0};
-  return {*tree_, index_ + 1, n.end};
-}
-
-bool JsonValue::Encloses(const JsonValue& other) const {
-  return other.tree_ == tree_ && other.index_ >= index_ && other.index_ < tree_->nodes_[index_].end;
-}
-
-JsonValue::Member JsonValue::Members::Iterator::operator*() const {
-  const auto& e = tree_->members_[at_];
-  return {std::string_view(tree_->text_).substr(e.keyOffset, e.keySize),
-          JsonValue(*tree_, e.value)};
-}
-
-JsonValue::Elements::Iterator& JsonValue::Elements::Iterator::operator++() {
-  at_ = tree_->nodes_[at_].end;
-  return *this;
+  const JsonTree::MemberEntry* found = nullptr;
+  if (n.size <= 8) {
+    // The objects of scene files are small: a look at each key, its length first.
+    for (const auto* e = first; e != last; ++e) {
+      if (e->keySize == key.size() && keyOf(*e) == key) {
+        found = e;
+        break;
+      }
+    }
+  } else {
+    const auto* it = std::lower_bound(
+        first, last, key, [&](const auto& e, std::string_view k) { return keyOf(e) < k; });
+    if (it != last && keyOf(*it) == key) found = it;
+  }
+  if (!found) return std::nullopt;
+  return JsonValue(*tree_, found->value);
 }
 
 }  // namespace platform::scene_detail

@@ -187,4 +187,74 @@ class JsonTree {
   bool Reset(std::string_view text, std::string& error);
 };
 
+// Reads of a value, inline: checking a file makes millions of them.
+
+inline JsonValue::Kind JsonValue::GetKind() const {
+  return tree_->nodes_[index_].kind;
+}
+
+inline bool JsonValue::Bool() const {
+  return tree_->nodes_[index_].boolean;
+}
+
+inline std::int64_t JsonValue::Int() const {
+  const auto& n = tree_->nodes_[index_];
+  return n.kind == Kind::Unsigned ? static_cast<std::int64_t>(n.whole) : n.integer;
+}
+
+inline std::uint64_t JsonValue::Unsigned() const {
+  return tree_->nodes_[index_].whole;
+}
+
+inline double JsonValue::Number() const {
+  const auto& n = tree_->nodes_[index_];
+  switch (n.kind) {
+    case Kind::Integer:
+      return static_cast<double>(n.integer);
+    case Kind::Unsigned:
+      return static_cast<double>(n.whole);
+    case Kind::Float:
+      return n.number;
+    default:
+      return 0;
+  }
+}
+
+inline std::string_view JsonValue::Text() const {
+  const auto& n = tree_->nodes_[index_];
+  return {tree_->text_.data() + n.offset, n.size};
+}
+
+inline std::size_t JsonValue::Size() const {
+  const auto& n = tree_->nodes_[index_];
+  return n.kind == Kind::Array || n.kind == Kind::Object ? n.size : 0;
+}
+
+inline JsonValue::Members JsonValue::ObjectMembers() const {
+  const auto& n = tree_->nodes_[index_];
+  if (n.kind != Kind::Object) return {*tree_, 0, 0};
+  return {*tree_, n.offset, n.size};
+}
+
+inline JsonValue::Elements JsonValue::ArrayElements() const {
+  const auto& n = tree_->nodes_[index_];
+  if (n.kind != Kind::Array) return {*tree_, 0, 0};
+  return {*tree_, index_ + 1, n.end};
+}
+
+inline bool JsonValue::Encloses(const JsonValue& other) const {
+  return other.tree_ == tree_ && other.index_ >= index_ && other.index_ < tree_->nodes_[index_].end;
+}
+
+inline JsonValue::Member JsonValue::Members::Iterator::operator*() const {
+  const auto& e = tree_->members_[at_];
+  return {std::string_view(tree_->text_.data() + e.keyOffset, e.keySize),
+          JsonValue(*tree_, e.value)};
+}
+
+inline JsonValue::Elements::Iterator& JsonValue::Elements::Iterator::operator++() {
+  at_ = tree_->nodes_[at_].end;
+  return *this;
+}
+
 }  // namespace platform::scene_detail

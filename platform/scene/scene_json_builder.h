@@ -67,27 +67,38 @@ class JsonTreeBuilder {
   void EndArray() {
     const Container c = containers_.back();
     containers_.pop_back();
-    tree_.nodes_[c.node].end = static_cast<std::uint32_t>(tree_.nodes_.size());
+    JsonTree::Node& node = tree_.nodes_[c.node];
+    node.size = c.elements;
+    node.end = static_cast<std::uint32_t>(tree_.nodes_.size());
   }
 
   // Containers started and not yet ended.
   [[nodiscard]] std::size_t Open() const { return containers_.size(); }
   // Whether the innermost open container is an object (there is one).
-  [[nodiscard]] bool InObject() const {
-    return tree_.nodes_[containers_.back().node].kind == JsonValue::Kind::Object;
-  }
+  [[nodiscard]] bool InObject() const { return containers_.back().object; }
 
  private:
   using Entry = JsonTree::MemberEntry;
   struct Container {
     std::uint32_t node;
     std::uint32_t firstMember;  // objects: where their members start in `pending_`
+    std::uint32_t elements;     // arrays: how many so far
+    bool object;
   };
 
   // Stable, so that of a repeated key the last one written comes last (and is kept). Objects in
   // scene files have a handful of keys: insertion sort, with std::stable_sort for large ones.
   void SortByKey(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) const {
-    const auto less = [this](const Entry& a, const Entry& b) { return KeyOf(a) < KeyOf(b); };
+    const char* const text = tree_.text_.data();
+    const auto less = [text](const Entry& a, const Entry& b) {
+      // Keys mostly differ in their first byte: compared here, as the library would (unsigned).
+      if (a.keySize != 0 && b.keySize != 0 && text[a.keyOffset] != text[b.keyOffset]) {
+        return static_cast<unsigned char>(text[a.keyOffset]) <
+               static_cast<unsigned char>(text[b.keyOffset]);
+      }
+      return std::string_view(text + a.keyOffset, a.keySize) <
+             std::string_view(text + b.keyOffset, b.keySize);
+    };
     if (last - first > 16) {
       std::stable_sort(first, last, less);
       return;
@@ -102,7 +113,7 @@ class JsonTreeBuilder {
   }
 
   [[nodiscard]] std::string_view KeyOf(const Entry& e) const {
-    return std::string_view(tree_.text_).substr(e.keyOffset, e.keySize);
+    return {tree_.text_.data() + e.keyOffset, e.keySize};
   }
 
   std::size_t Store(std::string_view s) {
@@ -116,11 +127,11 @@ class JsonTreeBuilder {
     const auto index = static_cast<std::uint32_t>(tree_.nodes_.size());
     tree_.nodes_.emplace_back().kind = kind;
     if (!containers_.empty()) {
-      JsonTree::Node& parent = tree_.nodes_[containers_.back().node];
-      if (parent.kind == JsonValue::Kind::Array) {
-        ++parent.size;
-      } else {
+      Container& parent = containers_.back();
+      if (parent.object) {
         pending_.push_back({key_.keyOffset, key_.keySize, index});
+      } else {
+        ++parent.elements;
       }
     }
     return index;
@@ -133,7 +144,8 @@ class JsonTreeBuilder {
   }
   void Open(JsonValue::Kind kind) {
     const std::uint32_t index = Add(kind);
-    containers_.push_back({index, static_cast<std::uint32_t>(pending_.size())});
+    containers_.push_back(
+        {index, static_cast<std::uint32_t>(pending_.size()), 0, kind == JsonValue::Kind::Object});
   }
 
   JsonTree& tree_;

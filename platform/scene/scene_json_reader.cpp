@@ -5,10 +5,12 @@
 // nlohmann-json, whose message and line are the ones reported.
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -61,6 +63,20 @@ class TextReader {
   void SkipSpace() {
     while (p_ != end_ && (kByteClass[Byte(*p_)] & kSpace) != 0)
       ++p_;
+  }
+
+  // Eight bytes of the text as one number, the first in the lowest byte.
+  static std::uint64_t Word(const char* at) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, at, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+  }
+  static constexpr std::uint64_t kEach = 0x0101010101010101;  // times a byte: that byte in each
+  static constexpr std::uint64_t kHigh = 0x8080808080808080;
+  // The high bit of the first byte of `w` below `n` (n at most 0x80) is set, and no bit below it.
+  static constexpr std::uint64_t Below(std::uint64_t w, std::uint64_t n) {
+    return (w - kEach * n) & ~w & kHigh;
   }
   // The next non-space character, or '\0' at the end of the text.
   char Peek() {
@@ -295,13 +311,29 @@ class TextReader {
   // control character or the end of the text; false on ill-formed UTF-8.
   bool SkipPlain() {
     for (;;) {
-      while (p_ != end_ && (kByteClass[Byte(*p_)] & kPlain) != 0)
-        ++p_;
+      SkipAscii();
       if (p_ == end_ || Byte(*p_) < 0x80) return true;
       const std::size_t length = Utf8Sequence(p_);
       if (length == 0) return false;
       p_ += length;
     }
+  }
+
+  // Plain ASCII characters from here, eight bytes at a time while it can: stops at a quote, a
+  // backslash, a control character, a byte of a UTF-8 sequence or the end of the text.
+  void SkipAscii() {
+    while (end_ - p_ >= 8) {
+      const std::uint64_t w = Word(p_);
+      const std::uint64_t stop =
+          Below(w ^ (kEach * '"'), 1) | Below(w ^ (kEach * '\\'), 1) | Below(w, 0x20) | (w & kHigh);
+      if (stop != 0) {
+        p_ += std::countr_zero(stop) / 8;
+        return;
+      }
+      p_ += 8;
+    }
+    while (p_ != end_ && (kByteClass[Byte(*p_)] & kPlain) != 0)
+      ++p_;
   }
 
   // A string from its opening quote: where it lies in the tree's text buffer and how long it
@@ -310,7 +342,9 @@ class TextReader {
   bool String(std::size_t& offset, std::size_t& size) {
     ++p_;  // the opening quote
     const char* const first = p_;
-    if (!SkipPlain() || p_ == end_) return false;
+    SkipAscii();
+    if (p_ != end_ && Byte(*p_) >= 0x80 && !SkipPlain()) return false;
+    if (p_ == end_) return false;
     if (*p_ == '"') {
       offset = static_cast<std::size_t>(first - begin_);
       size = static_cast<std::size_t>(p_ - first);
