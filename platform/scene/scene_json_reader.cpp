@@ -1,8 +1,8 @@
 // Our own JSON reader for scene files: one pass over the text with an explicit stack (so deep
-// nesting costs no recursion), strings decoded straight into the tree's text buffer, numbers
-// converted without copies. It takes exactly the texts nlohmann-json takes and gives the same
-// values; it has no messages of its own: on text it does not take, JsonTree::Parse asks
-// nlohmann-json, whose message and line are the ones reported.
+// nesting costs no recursion), strings without escapes left where they are in the tree's copy
+// of the text, numbers converted without copies. It takes exactly the texts nlohmann-json takes and
+// gives the same values; it has no messages of its own: on text it does not take, JsonTree::Parse
+// asks nlohmann-json, whose message and line are the ones reported.
 
 #include <array>
 #include <bit>
@@ -65,19 +65,6 @@ class TextReader {
       ++p_;
   }
 
-  // Eight bytes of the text as one number, the first in the lowest byte.
-  static std::uint64_t Word(const char* at) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, at, sizeof w);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    return w;
-  }
-  static constexpr std::uint64_t kEach = 0x0101010101010101;  // times a byte: that byte in each
-  static constexpr std::uint64_t kHigh = 0x8080808080808080;
-  // The high bit of the first byte of `w` below `n` (n at most 0x80) is set, and no bit below it.
-  static constexpr std::uint64_t Below(std::uint64_t w, std::uint64_t n) {
-    return (w - kEach * n) & ~w & kHigh;
-  }
   // The next non-space character, or '\0' at the end of the text.
   char Peek() {
     SkipSpace();
@@ -305,6 +292,20 @@ class TextReader {
       if (b < 0x80 || b > 0xBF) return 0;
     }
     return length;
+  }
+
+  // Eight bytes of the text as one number, the first in the lowest byte.
+  static std::uint64_t Word(const char* at) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, at, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+  }
+  static constexpr std::uint64_t kEach = 0x0101010101010101;  // times a byte: that byte in each
+  static constexpr std::uint64_t kHigh = 0x8080808080808080;
+  // The high bit of the first byte of `w` below `n` (n at most 0x80) is set, and no bit below it.
+  static constexpr std::uint64_t Below(std::uint64_t w, std::uint64_t n) {
+    return (w - kEach * n) & ~w & kHigh;
   }
 
   // Plain characters and whole UTF-8 sequences from here: stops at a quote, a backslash, a
