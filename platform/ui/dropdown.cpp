@@ -38,6 +38,11 @@ RectLayout& Layout(Object& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, V
   return layout;
 }
 
+Color Shade(Color c, float factor) {
+  auto f = [factor](float v) { return std::min(1.0F, v * factor); };
+  return {f(c.r), f(c.g), f(c.b), c.a};
+}
+
 }  // namespace
 
 int Dropdown::Clamp(int index) const {
@@ -99,12 +104,19 @@ void Dropdown::Show() {
   const float shown =
       itemHeight * static_cast<float>(std::clamp(count, 1, std::max(1, visibleItems)));
 
+  // The list takes its looks from the dropdown: a background a shade darker than the
+  // dropdown's own graphic, items in that graphic's colour with the chosen one lighter, and
+  // labels in the caption's colour, size and alignment.
+  const Graphic* own = targetGraphic.Get();
+  const Color base = own ? own->color : Color{0.25f, 0.25f, 0.25f, 1};
+  const TextWidget* caption = captionText.Get();
+
   Object& list = GetObject().CreateChild("Dropdown List");
   Layout(list, {0, 0}, {1, 0}, {0.5f, 1}, {0, 0}, {0, shown});
   auto& canvas = list.AddComponent<Canvas>();
   canvas.overrideSorting = true;
   canvas.sortingOrder = kListSortingOrder;
-  list.AddComponent<Image>();
+  list.AddComponent<Image>().color = Shade(base, 0.6f);
   auto& scroll = list.AddComponent<ScrollRect>();
   scroll.horizontal = false;
 
@@ -119,12 +131,18 @@ void Dropdown::Show() {
     Layout(item, {0, 1}, {1, 1}, {0.5f, 1}, {0, -itemHeight * static_cast<float>(i)},
            {0, itemHeight});
     auto& background = item.AddComponent<Image>();
+    background.color = i == value_ ? Shade(base, 1.35f) : base;
     auto& toggle = item.AddComponent<Toggle>();
     toggle.targetGraphic = background;
     Object& text = item.CreateChild("Item Label");
     Layout(text, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto& itemText = text.AddComponent<Text>();
     itemText.text = label;
+    if (caption) {
+      itemText.color = caption->color;
+      itemText.fontSize = caption->fontSize;
+      itemText.alignment = caption->alignment;
+    }
     itemText.raycastTarget = false;
     toggle.SetIsOnWithoutNotify(i == value_);
     // Any click on an item chooses it, the one already chosen too, and closes the list.
@@ -133,14 +151,14 @@ void Dropdown::Show() {
 
   Object& bar = list.CreateChild("Scrollbar");
   Layout(bar, {1, 0}, {1, 1}, {1, 1}, {0, 0}, {kScrollbarWidth, 0});
-  bar.AddComponent<Image>();
+  bar.AddComponent<Image>().color = Shade(base, 0.45f);
   auto& scrollbar = bar.AddComponent<ScrollBar>();
   scrollbar.direction = ScrollBarDirection::BottomToTop;
   Object& area = bar.CreateChild("Sliding Area");
   Layout(area, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   Object& handle = area.CreateChild("Handle");
   scrollbar.handleRect = Layout(handle, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  handle.AddComponent<Image>();
+  handle.AddComponent<Image>().color = Shade(base, 1.6f);
   scroll.verticalScrollbar = scrollbar;
   // The scroll view links to its bar when enabled, which has happened already.
   scroll.SetEnabled(false);

@@ -358,7 +358,7 @@ void EventSystem::Move(MoveDirection direction) {
   Object* selected = selected_.Get();
   if (!selected || !selected->ActiveInHierarchy()) return;
   Selectable* from = selected->GetComponent<Selectable>();
-  if (!from) return;
+  if (!from || from->OnMove(direction)) return;
   if (Selectable* next = from->FindSelectable(direction)) SetSelectedGameObject(&next->GetObject());
 }
 

@@ -50,6 +50,10 @@ class Selectable : public Component, public PointerDownHandler {
     return FindSelectable(MoveDirection::Down);
   }
 
+  // A move event while this is selected. True when the element used it itself (a slider
+  // stepping its value); false lets the selection move on.
+  virtual bool OnMove(MoveDirection /*direction*/) { return false; }
+
   // Called by the event system when the selection moves to or away from this object.
   virtual void OnSelect() {}
   virtual void OnDeselect() {}

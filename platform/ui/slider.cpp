@@ -47,6 +47,23 @@ void Slider::SetNormalizedValue(float fraction) {
   SetValue(minValue + (maxValue - minValue) * std::clamp(fraction, 0.0f, 1.0f));
 }
 
+bool Slider::OnMove(MoveDirection move) {
+  const bool vertical =
+      direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+  const bool reversed =
+      direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+  float sign = 0;
+  if (!vertical && move == MoveDirection::Right) sign = 1;
+  if (!vertical && move == MoveDirection::Left) sign = -1;
+  if (vertical && move == MoveDirection::Up) sign = 1;
+  if (vertical && move == MoveDirection::Down) sign = -1;
+  if (sign == 0 || !IsInteractable()) return false;
+  if (reversed) sign = -sign;
+  const float step = wholeNumbers ? 1.0F : std::fabs(maxValue - minValue) * 0.1F;
+  SetValue(value_ + (minValue <= maxValue ? sign : -sign) * step);
+  return true;
+}
+
 void Slider::UpdateVisuals() const {
   const bool vertical =
       direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;

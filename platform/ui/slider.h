@@ -13,7 +13,9 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 // A slider widget: a value kept within [minValue, maxValue] (whole numbers when asked) and
 // a value-changed event raised whenever the value changes. Dragging over it (or over its
 // `handleRect`'s parent area) sets the value from the pointer's place along `direction`;
-// `fillRect` and `handleRect`, when set, follow the value.
+// `fillRect` and `handleRect`, when set, follow the value. Selected, it steps its value by a
+// tenth of the range (by one with whole numbers) on moves along its direction; moves across
+// it move the selection.
 class Slider final : public Selectable, public DragHandler {
  public:
   float minValue = 0;
@@ -35,6 +37,7 @@ class Slider final : public Selectable, public DragHandler {
 
   void OnPointerDown(PointerEventData& event) override;
   void OnDrag(PointerEventData& event) override;
+  bool OnMove(MoveDirection direction) override;
 
  private:
   [[nodiscard]] float Clamp(float value) const;

@@ -1,9 +1,12 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/input/input_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/ui_system.h"
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -120,6 +123,43 @@ TEST_F(NavigationTest, TouchesClickThroughTheUiSubsystemUnlessCancelled) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(Selected(), &side.GetObject());
   ui.RemoveFeed(&touch);
+}
+
+TEST_F(NavigationTest, ASelectedSliderStepsAlongItsDirectionAndLetsOtherMovesNavigate) {
+  auto& slider = MakeImage(canvas.GetObject(), "Slider", {0, -300}, {200, 20})
+                     .GetObject()
+                     .AddComponent<platform::Slider>();
+  slider.maxValue = 10;
+  slider.wholeNumbers = true;
+  slider.SetValue(5);
+  std::vector<float> changes;
+  slider.onValueChanged.AddListener(&changes, [&changes](float v) { changes.push_back(v); });
+  events.SetSelectedGameObject(&slider.GetObject());
+
+  events.Move(MoveDirection::Right);
+  events.Move(MoveDirection::Right);
+  events.Move(MoveDirection::Left);
+  EXPECT_EQ(changes, (std::vector<float>{6, 7, 6}));
+  slider.direction = platform::SliderDirection::RightToLeft;
+  events.Move(MoveDirection::Right);
+  EXPECT_FLOAT_EQ(slider.Value(), 5);
+
+  slider.wholeNumbers = false;
+  slider.direction = platform::SliderDirection::BottomToTop;
+  slider.maxValue = 0.5f;  // steps of 0.05, held at the end
+  slider.SetValue(0.45f);
+  events.Move(MoveDirection::Up);
+  events.Move(MoveDirection::Up);
+  EXPECT_FLOAT_EQ(slider.Value(), 0.5f);
+  EXPECT_EQ(Selected(), &slider.GetObject());
+  slider.direction = platform::SliderDirection::LeftToRight;
+  events.Move(MoveDirection::Up);  // across the slider: the selection moves on
+  EXPECT_EQ(Selected(), &bottom.GetObject());
+
+  events.SetSelectedGameObject(&slider.GetObject());
+  slider.interactable = false;
+  events.Move(MoveDirection::Right);
+  EXPECT_FLOAT_EQ(slider.Value(), 0.5f) << "a slider that refuses interaction keeps its value";
 }
 
 }  // namespace

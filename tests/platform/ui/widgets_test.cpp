@@ -123,6 +123,7 @@ TEST_F(WidgetsTest, DropdownClampsItsValueAndChoosesFromItsOpenedList) {
                       .GetObject()
                       .AddComponent<platform::Text>();
   dropdown.captionText = caption;
+  caption.fontSize = 24;
   dropdown.itemHeight = 30;
   dropdown.visibleItems = 3;
   std::vector<int> seen;
@@ -149,6 +150,16 @@ TEST_F(WidgetsTest, DropdownClampsItsValueAndChoosesFromItsOpenedList) {
   auto* chosen = view->content->GetObject().FindChild("Item 1: Medium");
   ASSERT_NE(chosen, nullptr);
   EXPECT_TRUE(chosen->GetComponent<platform::Toggle>()->IsOn());
+  // Items are drawn in the dropdown's colours: labels as the caption, on a background of
+  // their own, the chosen item lit.
+  auto* other = view->content->GetObject().FindChild("Item 0: Low");
+  ASSERT_NE(other, nullptr);
+  const auto* label = other->FindChild("Item Label")->GetComponent<platform::Text>();
+  EXPECT_EQ(label->color, caption.color);
+  EXPECT_EQ(label->fontSize, caption.fontSize);
+  EXPECT_NE(other->GetComponent<platform::Image>()->color, caption.color);
+  EXPECT_NE(chosen->GetComponent<platform::Image>()->color,
+            other->GetComponent<platform::Image>()->color);
 
   // The third item lies 60..90 pixels below the dropdown.
   Click({900, 720 - 75});
