@@ -159,10 +159,10 @@ std::optional<JsonValue> JsonValue::Find(std::string_view key) const {
   const auto keyOf = [text](const JsonTree::MemberEntry& e) {
     return std::string_view(text + e.keyOffset, e.keySize);
   };
-  const auto* first = tree_->members_.data() + n.offset;
-  const auto* last = first + n.size;
+  const auto* first = tree_->members_.data() + n.span.offset;
+  const auto* last = first + n.span.size;
   const JsonTree::MemberEntry* found = nullptr;
-  if (n.size <= 8) {
+  if (n.span.size <= 8) {
     // The objects of scene files are small: a look at each key, its length first.
     for (const auto* e = first; e != last; ++e) {
       if (e->keySize == key.size() && keyOf(*e) == key) {

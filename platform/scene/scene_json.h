@@ -158,19 +158,26 @@ class JsonTree {
   friend class JsonValue;
   friend class JsonTreeBuilder;
 
+  // 16 bytes: a large file has one per value, written once and read by every check.
   struct Node {
+    // Text: where in `text_`; object: its first entry in `members_`, and how many; array: how
+    // many elements (`offset` unused).
+    struct Span {
+      std::uint32_t offset;
+      std::uint32_t size;
+    };
     JsonValue::Kind kind = JsonValue::Kind::Null;
-    std::uint32_t size = 0;  // elements, members, or text length
-    std::uint32_t end = 0;   // node index one past this value and everything inside it
+    std::uint32_t end = 0;  // node index one past this value and everything inside it
     union {
       bool boolean;
       std::int64_t integer;
       std::uint64_t whole;
       double number;
-      std::uint32_t offset;  // text: in `text_`; object: its first entry in `members_`
+      Span span;
     };
     Node() : integer(0) {}
   };
+  static_assert(sizeof(Node) == 16);
   struct MemberEntry {
     std::uint32_t keyOffset;  // in `text_`
     std::uint32_t keySize;
@@ -222,18 +229,18 @@ inline double JsonValue::Number() const {
 
 inline std::string_view JsonValue::Text() const {
   const auto& n = tree_->nodes_[index_];
-  return {tree_->text_.data() + n.offset, n.size};
+  return {tree_->text_.data() + n.span.offset, n.span.size};
 }
 
 inline std::size_t JsonValue::Size() const {
   const auto& n = tree_->nodes_[index_];
-  return n.kind == Kind::Array || n.kind == Kind::Object ? n.size : 0;
+  return n.kind == Kind::Array || n.kind == Kind::Object ? n.span.size : 0;
 }
 
 inline JsonValue::Members JsonValue::ObjectMembers() const {
   const auto& n = tree_->nodes_[index_];
   if (n.kind != Kind::Object) return {*tree_, 0, 0};
-  return {*tree_, n.offset, n.size};
+  return {*tree_, n.span.offset, n.span.size};
 }
 
 inline JsonValue::Elements JsonValue::ArrayElements() const {

@@ -33,8 +33,7 @@ class JsonTreeBuilder {
   std::string& Text() { return tree_.text_; }
   void StoredString(std::size_t offset, std::size_t size) {
     JsonTree::Node& n = Scalar(JsonValue::Kind::Text);
-    n.offset = static_cast<std::uint32_t>(offset);
-    n.size = static_cast<std::uint32_t>(size);
+    n.span = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size)};
   }
   void StoredKey(std::size_t offset, std::size_t size) {
     key_ = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size), 0};
@@ -47,7 +46,7 @@ class JsonTreeBuilder {
     const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(c.firstMember);
     SortByKey(first, pending_.end());
     JsonTree::Node& node = tree_.nodes_[c.node];
-    node.offset = static_cast<std::uint32_t>(tree_.members_.size());
+    const auto firstEntry = static_cast<std::uint32_t>(tree_.members_.size());
     for (auto it = first; it != pending_.end(); ++it) {
       const auto next = it + 1;
       if (next != pending_.end() && KeyOf(*next) == KeyOf(*it)) {
@@ -59,7 +58,7 @@ class JsonTreeBuilder {
       }
       tree_.members_.push_back(*it);
     }
-    node.size = static_cast<std::uint32_t>(tree_.members_.size()) - node.offset;
+    node.span = {firstEntry, static_cast<std::uint32_t>(tree_.members_.size()) - firstEntry};
     node.end = static_cast<std::uint32_t>(tree_.nodes_.size());
     pending_.erase(first, pending_.end());
   }
@@ -68,7 +67,7 @@ class JsonTreeBuilder {
     const Container c = containers_.back();
     containers_.pop_back();
     JsonTree::Node& node = tree_.nodes_[c.node];
-    node.size = c.elements;
+    node.span = {0, c.elements};
     node.end = static_cast<std::uint32_t>(tree_.nodes_.size());
   }
 
