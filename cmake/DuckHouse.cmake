@@ -47,8 +47,8 @@ endfunction()
 # (the whole archive comes first, so its later occurrences add nothing twice), which the
 # WHOLE_ARCHIVE link feature does not allow.
 function(dh_link_game target)
-  # Libraries that depend on each other in a cycle are repeated on the link line; linking a
-  # repeated archive whole defines its symbols twice. So each archive is linked whole once,
+  # A library can occur more than once on the link line; linking a repeated archive whole
+  # defines its symbols twice. So each archive is linked whole once,
   # ahead of everything else, and the ordinary link line follows for the dependencies.
   set(files "")
   foreach(lib IN LISTS ARGN)
