@@ -40,6 +40,10 @@ void GameSession::RunFrames(std::uint64_t frames) {
     engine_->Tick(options_.frameTime);
 }
 
+void GameSession::RunFrame(double seconds) {
+  engine_->Tick(seconds);
+}
+
 void GameSession::Quit() {
   if (engine_) engine_->Quit();
 }

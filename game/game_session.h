@@ -54,6 +54,8 @@ class GameSession {
   bool LoadScene(std::string_view scene);
   // Runs `frames` frames of the options' frame time.
   void RunFrames(std::uint64_t frames);
+  // Runs one frame that advances game time by `seconds`.
+  void RunFrame(double seconds);
 
   void Quit();
   void End();

@@ -75,7 +75,9 @@ int Main(int argc, char** argv) {
   playCmd->add_option("--script", script, "Input script: JSON Lines, one step a line");
   playCmd->add_option("--frames", frames,
                       "Frames to run (default: until the script ends, or 600 without one)");
-  playCmd->add_option("--frame-time", play.frameTime, "Seconds per frame (default 1/60)");
+  playCmd->add_option("--frame-time", play.frameTime,
+                      "Seconds per frame (default 1/60; a window played without a script "
+                      "follows the clock)");
   playCmd->add_option("--prefs", prefs, "Preference store file (default: the user's store)");
   playCmd->add_option("--data", data, "Data folder (default: the build's data folder)");
   playCmd->add_option("--report", report, "Write the run report (JSON) to this file");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/runner_services.h"
 #include "game/script.h"
 #include "game/script_steps.h"
+#include "platform/display/display.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/input/input_system.h"
@@ -34,7 +36,9 @@ using Clock = std::chrono::steady_clock;
 class RenderService final : public duckhouse::RunnerService, public platform::EngineSubsystem {
  public:
   explicit RenderService(duckhouse::RunSetup& setup)
-      : engine_(setup.engine), frameTime_(setup.options.frameTime) {
+      : engine_(setup.engine),
+        frameTime_(setup.options.frameTime),
+        followsClock_(!setup.options.headless && !setup.options.script) {
     for (const auto& shot : setup.options.screenshots)
       shots_.push_back({shot, false, {}});
     std::string why;
@@ -70,9 +74,24 @@ class RenderService final : public duckhouse::RunnerService, public platform::En
 
   [[nodiscard]] bool RunsUntilEnded() const override { return window_ != nullptr; }
 
+  // Played without a script, a window's game time follows the wall clock: each frame
+  // advances by the time since the previous one began (at most kLongestFrame, so that a
+  // stall does not throw the player through a wall). Scripted runs keep the fixed frame time,
+  // so that their steps fall on the frames they name.
+  [[nodiscard]] std::optional<double> FrameSeconds() const override {
+    if (!followsClock_) return std::nullopt;
+    return frameSeconds_;
+  }
+
   bool BetweenFrames() override {
     if (!window_) return true;
     Pace();
+    const Clock::time_point begun = Clock::now();
+    if (followsClock_ && frameBegun_) {
+      frameSeconds_ = std::clamp(std::chrono::duration<double>(begun - *frameBegun_).count(), 0.0,
+                                 kLongestFrame);
+    }
+    frameBegun_ = begun;
     bool open = true;
     platform::Vec2 delta(0);
     auto* input = engine_.Service<platform::InputSystem>();
@@ -170,8 +189,14 @@ class RenderService final : public duckhouse::RunnerService, public platform::En
   }
 
   // A window's frames keep to the frame time, whether or not the driver waits for the
-  // screen's refresh.
+  // screen's refresh; following the wall clock under a frame-rate cap, the display's own
+  // pacer keeps to the cap instead (which may be faster than the frame time).
   void Pace() {
+    if (const auto* display = engine_.Service<platform::Display>();
+        followsClock_ && display && display->TargetFrameRate() > 0) {
+      nextFrame_ = Clock::now();
+      return;
+    }
     const auto step =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameTime_));
     nextFrame_ += step;
@@ -184,7 +209,11 @@ class RenderService final : public duckhouse::RunnerService, public platform::En
   }
 
   platform::Engine& engine_;
+  static constexpr double kLongestFrame = 0.1;
   double frameTime_;
+  bool followsClock_;
+  double frameSeconds_ = frameTime_;
+  std::optional<Clock::time_point> frameBegun_;
   std::vector<Shot> shots_;
   std::unique_ptr<platform::Window> window_;
   std::unique_ptr<platform::OffscreenContext> offscreen_;

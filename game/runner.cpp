@@ -389,7 +389,11 @@ class Run {
                                            signal == SIGINT ? "Ctrl-C" : "SIGTERM", framesRun));
         break;
       }
-      session->RunFrames(1);
+      double seconds = options_.frameTime;
+      for (const auto& service : session->Services()) {
+        if (const std::optional<double> s = service->FrameSeconds()) seconds = *s;
+      }
+      session->RunFrame(seconds);
       ++framesRun;
     }
     if (const std::size_t left = steps.size() - next; left > 0 && !quit && !stopSignal_) {

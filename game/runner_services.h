@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ class RunnerService {
   // Whether a run with no script and no frame count goes on until this service ends it
   // (a window, until it is closed) instead of stopping at the default frame limit.
   [[nodiscard]] virtual bool RunsUntilEnded() const { return false; }
+  // The game time the next frame advances by when this service follows a real clock (a
+  // window played without a script); none keeps the run's fixed frame time. Asked after
+  // BetweenFrames.
+  [[nodiscard]] virtual std::optional<double> FrameSeconds() const { return std::nullopt; }
   // Called once the run has ended, before the report is written: false when something this
   // service owed the run was not done (a screenshot not taken), with `why` saying what.
   virtual bool Finish(std::string& /*why*/) { return true; }

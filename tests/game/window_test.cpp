@@ -104,4 +104,20 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunAsAQuitDoes) {
   EXPECT_EQ(Store()->GetString("focus", "none"), "none");
 }
 
+TEST_F(WindowTest, PlayedWithoutAScriptTheWindowsGameTimeFollowsTheClockUnderAFrameRateCap) {
+  options_.headless = false;
+  options_.frames = 15;
+  {
+    auto store = Store();
+    store->SetInt("Settings.Framerate", 1);  // a cap of 30 frames a second
+    ASSERT_TRUE(store->Flush());
+  }
+  std::ostringstream out, err;
+  ASSERT_EQ(duckhouse::RunPlay(options_, out, err), duckhouse::kExitOk) << err.str();
+  const json report = json::parse(ReadFile(dir_ / "report.json"));
+  // Fourteen frames of at least 1/30 s after the first; a fixed 1/60 s a frame would make
+  // the game run at half speed.
+  EXPECT_GT(report["time"].get<double>(), 0.45);
+}
+
 }  // namespace
