@@ -40,14 +40,23 @@ void S_MenuScoreDisplayer::LoadData() {
 std::string S_MenuScoreDisplayer::ComposeText() const {
   std::string text;
   std::string separator = " | ";
-  if (isVertical) {
-    if (addAmountDucks) text += TEXT1 + FloatText(amountDucks) + "/100\n";
-    separator = "\n";
-  } else if (addAmountDucks) {
-    text += TEXT1 + FloatText(amountDucks) + "/100 | ";
+  // Appended piece by piece: a string plus temporaries trips GCC 12's -Wrestrict false
+  // positive at -O3.
+  if (isVertical) separator = "\n";
+  if (addAmountDucks) {
+    text += TEXT1;
+    text += FloatText(amountDucks);
+    text += isVertical ? "/100\n" : "/100 | ";
   }
-  if (addCurrentTime) text += TEXT2 + GetFormattedTime(currentTime) + separator;
-  if (addBestTime) text += TEXT3 + GetFormattedTime(bestTime);
+  if (addCurrentTime) {
+    text += TEXT2;
+    text += GetFormattedTime(currentTime);
+    text += separator;
+  }
+  if (addBestTime) {
+    text += TEXT3;
+    text += GetFormattedTime(bestTime);
+  }
   return text;
 }
 

@@ -25,10 +25,18 @@ platform::Button* ChildButton(const platform::Object& holder) {
   return nullptr;
 }
 
+// Built into a new string: replacing in place trips GCC 12's -Wrestrict false positive at -O3.
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-  for (std::size_t pos = s.find(from); pos != std::string::npos;
-       pos = s.find(from, pos + to.size()))
-    s.replace(pos, from.size(), to);
+  if (from.empty()) return;
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, start)) {
+    out.append(s, start, pos - start);
+    out.append(to);
+    start = pos + from.size();
+  }
+  out.append(s, start, std::string::npos);
+  s = std::move(out);
 }
 
 std::optional<bool> ParseBool(std::string_view text) {

@@ -10,56 +10,37 @@
 #include <vector>
 
 #include "bench/support/alloc_counter.h"
-#include "core/save_store.h"
-#include "game/runner.h"
-#include "game/runner_services.h"
+#include "bench/support/house_level.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/object.h"
 #include "platform/kits/walker_controller.h"
-#include "platform/prefs/preference_store.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/gpu_device.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/render/scene_renderer.h"
-#include "platform/scene/scene_loader.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-// The house level with the runner's services, the player turned to a duck so that it glows.
-struct House {
+duckhouse::PlayOptions ScreenOptions() {
   duckhouse::PlayOptions options;
-  std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::OpenInMemory();
-  platform::SceneLoader loader{options.data};
-  std::unique_ptr<platform::Engine> engine = std::make_unique<platform::Engine>();
-  std::vector<std::unique_ptr<duckhouse::RunnerService>> services;
-  bool loaded = false;
+  options.screenWidth = kWidth;
+  options.screenHeight = kHeight;
+  return options;
+}
+
+// The house level on a screen of the drawn size, the player turned to a duck so that it glows.
+struct House {
+  bench::HouseLevel level{ScreenOptions()};
 
   House() {
-    options.screenWidth = kWidth;
-    options.screenHeight = kHeight;
-    SaveStore::SetStore(store.get());
-    engine->SetService<platform::PreferenceStore>(store.get());
-    engine->SetSceneSource(&loader);
-    duckhouse::RunSetup setup{*engine, options, *store};
-    for (const duckhouse::RunnerServiceFactory* factory : duckhouse::RunnerServices::All()) {
-      if (!factory->create) continue;
-      if (auto service = factory->create(setup)) services.push_back(std::move(service));
-    }
-    engine->RunStartupHooks();
-    loaded = engine->LoadSceneNow("Level_1_House");
-    engine->Tick(options.frameTime);
-    auto* walker = engine->FindComponent<platform::WalkerController>();
-    const platform::Object* duck = engine->FindObject("Duck_Living_02");
+    if (!level.Loaded()) return;
+    platform::Engine& engine = level.Engine();
+    auto* walker = engine.FindComponent<platform::WalkerController>();
+    const platform::Object* duck = engine.FindObject("Duck_Living_02");
     if (walker && duck) walker->LookAt(duck->Position());
-    engine->Tick(options.frameTime);
-  }
-  ~House() {
-    engine->Quit();
-    while (!services.empty())
-      services.pop_back();
-    engine.reset();
-    SaveStore::SetStore(nullptr);
+    level.Tick();
   }
 };
 
@@ -71,12 +52,12 @@ void BM_DrawHouse(benchmark::State& state) {
     return;
   }
   House house;
-  if (!house.loaded) {
+  if (!house.level.Loaded()) {
     state.SkipWithError("Level_1_House did not load");
     return;
   }
   platform::GpuDevice gpu;
-  platform::SceneRenderer renderer(*house.engine, gpu);
+  platform::SceneRenderer renderer(house.level.Engine(), gpu);
   renderer.Draw(kWidth, kHeight);  // the first frame sizes every buffer and bakes glyphs
   glFinish();
   const long before = bench::Allocations();
@@ -95,16 +76,16 @@ BENCHMARK(BM_DrawHouse)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The scene read into the draw list, with no GL at all.
 void BM_CollectHouseDrawList(benchmark::State& state) {
   House house;
-  if (!house.loaded) {
+  if (!house.level.Loaded()) {
     state.SkipWithError("Level_1_House did not load");
     return;
   }
   platform::DrawList list;
   std::vector<platform::Scene*> scenes;
-  platform::CollectDrawList(*house.engine, 0, list, scenes);
+  platform::CollectDrawList(house.level.Engine(), 0, list, scenes);
   const long before = bench::Allocations();
   for (auto _ : state)
-    platform::CollectDrawList(*house.engine, 0, list, scenes);
+    platform::CollectDrawList(house.level.Engine(), 0, list, scenes);
   state.counters["instances"] = static_cast<double>(list.InstanceCount());
   state.counters["allocsPerFrame"] =
       static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());

@@ -17,6 +17,7 @@
 #include "platform/engine/level_event.h"
 #include "platform/engine/log.h"
 #include "platform/reflect/registration.h"
+#include "platform/scene/scene_json.h"
 #include "platform/scene/scene_loader.h"
 
 enum class BenchColor { Yellow, Red, Blue };
@@ -141,6 +142,19 @@ void BM_JsonEventsGenerated(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_JsonEventsGenerated)->Unit(benchmark::kMillisecond);
+
+// Our own reader filling the tree the checks read, over the same text: what reading the file
+// costs the loader now.
+void BM_JsonTreeGenerated(benchmark::State& state) {
+  const std::string text = GeneratedScene();
+  platform::scene_detail::JsonTree tree;
+  for (auto _ : state) {
+    if (!tree.ParseOwn(text)) state.SkipWithError("not JSON");
+    benchmark::DoNotOptimize(tree.Root().Size());
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_JsonTreeGenerated)->Unit(benchmark::kMillisecond);
 
 // Creating the objects, components and fields from the checked data, then waking them.
 void BM_InstantiateGenerated(benchmark::State& state) {

@@ -7,17 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 #include "bench/support/alloc_counter.h"
-#include "core/save_store.h"
-#include "game/runner.h"
-#include "game/runner_services.h"
+#include "bench/support/house_level.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input_system.h"
-#include "platform/prefs/preference_store.h"
-#include "platform/scene/scene_loader.h"
 #include "touch/ad_joystick.h"
 #include "touch/touch_rotate.h"
 
@@ -25,44 +20,24 @@ namespace {
 
 // The house level as `duckhouse play` runs it, with its touch panel placed.
 struct TouchHouse {
-  duckhouse::PlayOptions options;
-  std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::OpenInMemory();
-  platform::SceneLoader loader{options.data};
-  std::unique_ptr<platform::Engine> engine = std::make_unique<platform::Engine>();
-  std::vector<std::unique_ptr<duckhouse::RunnerService>> services;
+  bench::HouseLevel level;
   platform::InputSystem* input = nullptr;
   std::vector<platform::Component*> controls;  // sticks, then drag-look
   int frame = 0;
 
   TouchHouse() {
-    SaveStore::SetStore(store.get());
-    engine->SetService<platform::PreferenceStore>(store.get());
-    engine->SetSceneSource(&loader);
-    duckhouse::RunSetup setup{*engine, options, *store};
-    for (const duckhouse::RunnerServiceFactory* factory : duckhouse::RunnerServices::All()) {
-      if (!factory->create) continue;
-      if (auto service = factory->create(setup)) services.push_back(std::move(service));
-    }
-    engine->RunStartupHooks();
-    if (!engine->LoadSceneNow("Level_1_House")) return;
-    engine->Tick(options.frameTime);
-    input = engine->Service<platform::InputSystem>();
-    for (AdJoystick* stick : engine->FindComponents<AdJoystick>())
+    if (!level.Loaded()) return;
+    platform::Engine& engine = level.Engine();
+    input = engine.Service<platform::InputSystem>();
+    for (AdJoystick* stick : engine.FindComponents<AdJoystick>())
       controls.push_back(stick);
-    for (TouchRotate* rotate : engine->FindComponents<TouchRotate>())
+    for (TouchRotate* rotate : engine.FindComponents<TouchRotate>())
       controls.push_back(rotate);
     // Five fingers down: movement stick, look stick, three on free screen.
     const platform::Vec2 down[] = {{250, 250}, {1670, 250}, {700, 600}, {960, 700}, {1200, 500}};
     for (int f = 0; f < 5; ++f)
       input->QueueTouch(f, platform::TouchPhase::Began, down[f]);
-    engine->Tick(options.frameTime);
-  }
-  ~TouchHouse() {
-    engine->Quit();
-    while (!services.empty())
-      services.pop_back();
-    engine.reset();
-    SaveStore::SetStore(nullptr);
+    level.Tick();
   }
 
   // Every finger moves a little, back and forth.
@@ -115,16 +90,16 @@ void BM_HouseFrame(benchmark::State& state) {
   if (!fingers) {
     for (int f = 0; f < 5; ++f)
       house.input->QueueTouch(f, platform::TouchPhase::Ended, platform::Vec2(0));
-    house.engine->Tick(house.options.frameTime);
+    house.level.Tick();
   }
   for (int i = 0; i < 10; ++i) {
     if (fingers) house.MoveFingers();
-    house.engine->Tick(house.options.frameTime);
+    house.level.Tick();
   }
   const long before = bench::Allocations();
   for (auto _ : state) {
     if (fingers) house.MoveFingers();
-    house.engine->Tick(house.options.frameTime);
+    house.level.Tick();
   }
   state.counters["allocs/frame"] = benchmark::Counter(
       static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations()));

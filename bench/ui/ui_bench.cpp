@@ -3,56 +3,31 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
-#include "core/save_store.h"
-#include "game/runner.h"
-#include "game/runner_services.h"
+#include "bench/support/house_level.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
-#include "platform/prefs/preference_store.h"
-#include "platform/scene/scene_loader.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/ui_system.h"
 
 namespace {
 
-// The house level with every runner service, as `duckhouse play` runs it.
+// The house level as `duckhouse play` runs it, the tabs panel opened or not.
 struct House {
-  duckhouse::PlayOptions options;
-  std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::OpenInMemory();
-  platform::SceneLoader loader{options.data};
-  std::unique_ptr<platform::Engine> engine = std::make_unique<platform::Engine>();
-  std::vector<std::unique_ptr<duckhouse::RunnerService>> services;
+  bench::HouseLevel level;
   platform::EventSystem* events = nullptr;
 
   explicit House(bool tabsOpen) {
-    SaveStore::SetStore(store.get());
-    engine->SetService<platform::PreferenceStore>(store.get());
-    engine->SetSceneSource(&loader);
-    duckhouse::RunSetup setup{*engine, options, *store};
-    for (const duckhouse::RunnerServiceFactory* factory : duckhouse::RunnerServices::All()) {
-      if (!factory->create) continue;
-      if (auto service = factory->create(setup)) services.push_back(std::move(service));
-    }
-    engine->RunStartupHooks();
-    if (!engine->LoadSceneNow("Level_1_House")) return;
-    engine->Tick(options.frameTime);
+    if (!level.Loaded()) return;
+    platform::Engine& engine = level.Engine();
     if (tabsOpen) {
-      platform::Object* canvas = engine->FindObject("Canvas - Gameplay");
+      platform::Object* canvas = engine.FindObject("Canvas - Gameplay");
       if (platform::Object* tabs = canvas ? canvas->FindChild("Tabs") : nullptr) {
         tabs->SetActive(true);
       }
     }
-    events = platform::EventSystem::Current(*engine);
-  }
-  ~House() {
-    engine->Quit();
-    while (!services.empty())
-      services.pop_back();
-    engine.reset();
-    SaveStore::SetStore(nullptr);
+    events = platform::EventSystem::Current(engine);
   }
 };
 
@@ -83,7 +58,7 @@ BENCHMARK(BM_UiRaycastAll)
 // The UI subsystem's part of one frame: the mouse's ray cast and event dispatch, navigation.
 void BM_UiSubsystemUpdate(benchmark::State& state) {
   House house(false);
-  auto* ui = house.engine->Service<platform::UiSystem>();
+  auto* ui = house.level.Engine().Service<platform::UiSystem>();
   if (!ui || !house.events) {
     state.SkipWithError("the house has no UI subsystem");
     return;
@@ -103,7 +78,7 @@ void BM_HouseFrameWithTabs(benchmark::State& state) {
     return;
   }
   for (auto _ : state)
-    house.engine->Tick(house.options.frameTime);
+    house.level.Tick();
 }
 BENCHMARK(BM_HouseFrameWithTabs)
     ->ArgName("tabsOpen")

@@ -13,23 +13,24 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/house_level.h"
 #include "core/duck_collection.h"
 #include "core/player_info.h"
 #include "core/save_store.h"
-#include "game/runner.h"
-#include "game/runner_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 #include "platform/input/input_system.h"
+#include "platform/kits/text_animator.h"
 #include "platform/kits/walker_controller.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/reflect/type_info.h"
 #include "platform/render/camera.h"
-#include "platform/scene/scene_loader.h"
+#include "world/barks.h"
 #include "world/interaction.h"
 
 namespace {
@@ -69,67 +70,37 @@ void BM_GetCollectionPercentage(benchmark::State& state) {
 }
 BENCHMARK(BM_GetCollectionPercentage)->Arg(100)->Arg(10000)->Complexity(benchmark::oN);
 
-// The house level as `duckhouse play` runs it: the store in memory, the scene loader over the
-// real data, every runner service (input, screen, physics, achievements), the start-up hooks.
-struct HouseRun {
-  duckhouse::PlayOptions options;
-  std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::OpenInMemory();
-  platform::SceneLoader loader{options.data};
-  std::unique_ptr<platform::Engine> engine = std::make_unique<platform::Engine>();
-  std::vector<std::unique_ptr<duckhouse::RunnerService>> services;
-  bool loaded = false;
-
-  HouseRun() {
-    SaveStore::SetStore(store.get());
-    engine->SetService<platform::PreferenceStore>(store.get());
-    engine->SetSceneSource(&loader);
-    duckhouse::RunSetup setup{*engine, options, *store};
-    for (const duckhouse::RunnerServiceFactory* factory : duckhouse::RunnerServices::All()) {
-      if (!factory->create) continue;
-      if (auto service = factory->create(setup)) services.push_back(std::move(service));
-    }
-    engine->RunStartupHooks();
-    loaded = engine->LoadSceneNow("Level_1_House");
-    engine->Tick(options.frameTime);  // starts the level's components
-  }
-  ~HouseRun() {
-    engine->Quit();
-    while (!services.empty())
-      services.pop_back();
-    engine.reset();
-    SaveStore::SetStore(nullptr);
-  }
-};
-
 // With the engine's own fixed step (0.02 s against 1/60 s frames) five frames in six hold a
 // physics step; with `stepEveryFrame` each one does.
 void BM_HouseFrame(benchmark::State& state) {
-  HouseRun run;
-  if (!run.loaded) {
+  bench::HouseLevel run;
+  if (!run.Loaded()) {
     state.SkipWithError("Level_1_House did not load");
     return;
   }
-  if (state.range(0) != 0) run.engine->SetFixedDeltaTime(run.options.frameTime);
+  if (state.range(0) != 0) run.Engine().SetFixedDeltaTime(run.Options().frameTime);
   for (auto _ : state)
-    run.engine->Tick(run.options.frameTime);
+    run.Tick();
 }
 BENCHMARK(BM_HouseFrame)->ArgName("stepEveryFrame")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The house with the player turned to a duck of the first room, as a player aiming at it.
-struct AimedHouse : HouseRun {
+struct AimedHouse {
+  bench::HouseLevel level;
   S_Interact* interact = nullptr;
   platform::Camera* camera = nullptr;
   platform::PhysicsWorld* physics = nullptr;
 
-  AimedHouse() {
-    if (!loaded) return;
-    interact = engine->FindComponent<S_Interact>();
-    physics = engine->Service<platform::PhysicsWorld>();
-    auto* walker = engine->FindComponent<platform::WalkerController>();
-    const platform::Object* duck = engine->FindObject("Duck_Living_01");
+  explicit AimedHouse(duckhouse::PlayOptions options = {}) : level(std::move(options)) {
+    if (!level.Loaded()) return;
+    platform::Engine& engine = level.Engine();
+    interact = engine.FindComponent<S_Interact>();
+    physics = engine.Service<platform::PhysicsWorld>();
+    auto* walker = engine.FindComponent<platform::WalkerController>();
+    const platform::Object* duck = engine.FindObject("Duck_Living_01");
     if (!interact || !physics || !walker || !duck) return;
     walker->LookAt(duck->Position());
-    engine->Tick(options.frameTime);
+    level.Tick();
     camera = interact->mainCamera.Get();
   }
 
@@ -266,7 +237,7 @@ void BM_HouseBareBulletRayTest(benchmark::State& state) {
     state.SkipWithError("the house has no aiming player");
     return;
   }
-  BareCopy bare(*house.engine);
+  BareCopy bare(house.level.Engine());
   const platform::Ray ray = house.AimRay();
   const platform::Vec3 dir = glm::normalize(ray.direction);
   const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
@@ -303,12 +274,12 @@ BENCHMARK(BM_HouseBareBulletRayTest)->ArgName("toWorldEdge")->Arg(1)->Arg(0);
 // Every display component of the level (status panel, chronometer display, per-colour
 // counters, total completion), for the modes of BM_HouseFrameDisplays: 0 their panels shown
 // and the components removed, 1 shown and at work, 2 their objects hidden. Returns how many.
-std::size_t ShowDisplays(HouseRun& run, int mode) {
+std::size_t ShowDisplays(platform::Engine& engine, int mode) {
   static const std::set<std::string, std::less<>> kDisplays = {
       "S_PlayerInfo", "S_ChronometerDisplayer", "S_DucksCounterDisplayerByType",
       "S_TotalCompletionDisplayer"};
   std::vector<platform::Component*> displays;
-  for (const platform::Scene* scene : run.engine->LoadedScenes()) {
+  for (const platform::Scene* scene : engine.LoadedScenes()) {
     std::vector<platform::Object*> stack;
     for (const auto& root : scene->Roots())
       stack.push_back(root.get());
@@ -331,7 +302,7 @@ std::size_t ShowDisplays(HouseRun& run, int mode) {
     }
     for (platform::Object* up = &object; up; up = up->Parent())
       up->SetActive(true);
-    if (mode == 0) run.engine->Destroy(*display);
+    if (mode == 0) engine.Destroy(*display);
   }
   return displays.size();
 }
@@ -344,15 +315,15 @@ std::size_t ShowDisplays(HouseRun& run, int mode) {
 //   displays:2  every display's object hidden, for reference: what showing the panels costs
 //               the UI's per-frame pointer pass besides the displays.
 void BM_HouseFrameDisplays(benchmark::State& state) {
-  HouseRun run;
-  if (!run.loaded) {
+  bench::HouseLevel run;
+  if (!run.Loaded()) {
     state.SkipWithError("Level_1_House did not load");
     return;
   }
-  const std::size_t displays = ShowDisplays(run, static_cast<int>(state.range(0)));
-  run.engine->Tick(run.options.frameTime);
+  const std::size_t displays = ShowDisplays(run.Engine(), static_cast<int>(state.range(0)));
+  run.Tick();
   for (auto _ : state)
-    run.engine->Tick(run.options.frameTime);
+    run.Tick();
   state.counters["displays"] = static_cast<double>(displays);
 }
 BENCHMARK(BM_HouseFrameDisplays)
@@ -362,65 +333,156 @@ BENCHMARK(BM_HouseFrameDisplays)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);
 
-// The steady level frame with everything on, headless: the player walks on the gamepad's
-// stick (forward and back by turns of a second, so it stays in its room), aims at a duck of the
-// first room, every display is at work, and each frame holds one physics step. "allocs/frame" is
-// the heap allocations per frame once every buffer has grown (after two whole walking turns); the
-// goal is none.
-void BM_LevelFrame(benchmark::State& state) {
-  AimedHouse house;
-  auto* input = house.loaded ? house.engine->Service<platform::InputSystem>() : nullptr;
-  if (input) {
-    input->QueueConnect(platform::DeviceKind::Gamepad, true);
-    house.engine->Tick(house.options.frameTime);
+// The player of BM_LevelFrame walks forward and back by turns of a second, so that it stays
+// in its room: on the gamepad's left stick, or with a finger held on the touch panel's
+// movement stick and dragged up and down.
+class Walk {
+ public:
+  static constexpr int kTurn = 60;  // frames
+
+  Walk(platform::InputSystem& input, bool byTouch) : input_(input), byTouch_(byTouch) {
+    if (byTouch_) {
+      input_.QueueTouch(kFinger, platform::TouchPhase::Began, kStickCentre);
+    } else {
+      input_.QueueConnect(platform::DeviceKind::Gamepad, true);
+    }
   }
-  platform::Control* stick = input ? input->FindControl("<Gamepad>/leftStick") : nullptr;
-  if (!house.camera || !stick) {
-    state.SkipWithError("the house has no aiming player with a gamepad to walk by");
+  [[nodiscard]] bool Ready() const { return byTouch_ || input_.FindControl("<Gamepad>/leftStick"); }
+
+  // Before the frame `frame` of the walk.
+  void Step(long frame) {
+    if (frame % kTurn != 0) return;
+    const float way = frame / kTurn % 2 == 0 ? 1.0f : -1.0f;
+    if (byTouch_) {
+      input_.QueueTouch(kFinger, platform::TouchPhase::Moved,
+                        kStickCentre + platform::Vec2(0, 150 * way));
+    } else {
+      input_.QueueValue(*input_.FindControl("<Gamepad>/leftStick"), platform::Vec2(0, way));
+    }
+  }
+
+ private:
+  static constexpr int kFinger = 0;
+  static constexpr platform::Vec2 kStickCentre{250, 250};  // the movement stick's centre
+  platform::InputSystem& input_;
+  bool byTouch_;
+};
+
+// The dog's speech bubble kept showing a line: its feedback hides the bubble six seconds after
+// a line starts, so the line is spoken again every five.
+class DogSpeaking {
+ public:
+  static constexpr int kEvery = 300;  // frames
+
+  explicit DogSpeaking(platform::Engine& engine) {
+    if (auto* caller = engine.FindComponent<S_BarksCaller>()) {
+      bubble_ = caller->barker.Get();
+      if (!caller->dogoDialogues.empty()) line_ = caller->dogoDialogues.front();
+    }
+  }
+  [[nodiscard]] bool Ready() const { return bubble_ && !line_.empty(); }
+  [[nodiscard]] bool Due(long frame) const { return frame % kEvery == 0; }
+  void Speak() { bubble_->Bark(line_); }
+  // Whether the bubble shows its line now.
+  [[nodiscard]] bool Showing() const {
+    const platform::TextAnimator* label = bubble_->textLabel.Get();
+    return label && label->GetObject().ActiveInHierarchy() && label->Text() == line_;
+  }
+
+ private:
+  S_BarkUI* bubble_ = nullptr;
+  std::string line_;
+};
+
+// The steady level frame with everything on, headless: the player walks (class Walk), aims at a
+// duck of the first room, every display is at work, the touch panel polls the touch screen,
+// the dog's bubble shows a line, and each frame holds one physics step.
+//   touch:0  walking on the gamepad, no finger on the touch panel;
+//   touch:1  as a phone plays (`--touch`): walking with a finger on the movement stick.
+// "allocs/frame" is the heap allocations per frame once every buffer has grown (after two whole
+// walking turns and a line spoken); the goal is none. Speaking a line starts the bubble's
+// feedback sequence, which allocates: that is an event of the level, not part of its steady
+// frame, so it happens outside the timed frames and its allocations are not counted.
+void BM_LevelFrame(benchmark::State& state) {
+  const bool byTouch = state.range(0) != 0;
+  duckhouse::PlayOptions options;
+  options.touch = byTouch;
+  AimedHouse house(options);
+  auto* input =
+      house.level.Loaded() ? house.level.Engine().Service<platform::InputSystem>() : nullptr;
+  if (!house.camera || !input) {
+    state.SkipWithError("the house has no aiming player");
     return;
   }
-  ShowDisplays(house, 1);
-  house.engine->SetFixedDeltaTime(house.options.frameTime);
-  constexpr int kTurn = 60;
+  platform::Engine& engine = house.level.Engine();
+  Walk walk(*input, byTouch);
+  house.level.Tick();
+  DogSpeaking dog(engine);
+  if (!walk.Ready() || !dog.Ready()) {
+    state.SkipWithError("the house has no way to walk or no dog's line to show");
+    return;
+  }
+  ShowDisplays(engine, 1);
+  // The pause menu, the chronometer display's panel, covers the movement stick: a finger on the
+  // stick walks only while it is closed.
+  platform::Object* pauseMenu = engine.FindObject("Pause Menu");
+  if (byTouch && pauseMenu) pauseMenu->SetActive(false);
+  engine.SetFixedDeltaTime(house.level.Options().frameTime);
   long frame = 0;
+  long spoken = 0;  // allocations of the lines spoken
   auto tick = [&] {
-    if (frame % kTurn == 0) {
-      input->QueueValue(*stick, platform::Vec2(0, frame / kTurn % 2 == 0 ? 1.0f : -1.0f));
-    }
+    walk.Step(frame);
     ++frame;
-    house.engine->Tick(house.options.frameTime);
+    house.level.Tick();
   };
-  while (frame < 4 * kTurn)
+  auto speak = [&] {
+    const long before = bench::Allocations();
+    dog.Speak();
+    spoken += bench::Allocations() - before;
+  };
+  speak();
+  while (frame < 4 * Walk::kTurn)
     tick();
-  const platform::Object& player =
-      house.engine->FindComponent<platform::WalkerController>()->GetObject();
+  const platform::Object& player = engine.FindComponent<platform::WalkerController>()->GetObject();
   const platform::Vec3 start = player.Position();
+  bool showing = true;
+  spoken = 0;
   const long before = bench::Allocations();
-  for (auto _ : state)
+  for (auto _ : state) {
+    if (dog.Due(frame)) {
+      state.PauseTiming();
+      showing = showing && dog.Showing();  // still up after its five seconds
+      speak();
+      state.ResumeTiming();
+    }
     tick();
-  state.counters["allocs/frame"] = benchmark::Counter(
-      static_cast<double>(bench::Allocations() - before), benchmark::Counter::kAvgIterations);
-  // A walk that went nowhere would measure a standing player.
+  }
+  showing = showing && dog.Showing();
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(bench::Allocations() - before - spoken),
+                         benchmark::Counter::kAvgIterations);
+  // A walk that went nowhere would measure a standing player, a hidden bubble no bark.
   state.counters["walked"] = glm::distance(start, player.Position());
+  if (!showing) state.SkipWithError("the dog's bubble stopped showing its line");
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame)->ArgName("touch")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The level load in the game: from the menu into the house as the start button does it, up to
 // the end of the level's first frame (its components started). Both scenes have been loaded
 // once before, as on any visit after the first.
 void BM_LevelLoadFromMenu(benchmark::State& state) {
-  HouseRun run;
-  if (!run.loaded) {
+  bench::HouseLevel run;
+  if (!run.Loaded()) {
     state.SkipWithError("Level_1_House did not load");
     return;
   }
   for (auto _ : state) {
     state.PauseTiming();
-    const bool menu = run.engine->LoadSceneNow("Menu");
-    run.engine->Tick(run.options.frameTime);
+    const bool menu = run.Engine().LoadSceneNow("Menu");
+    run.Tick();
     state.ResumeTiming();
-    const bool level = run.engine->LoadSceneNow("Level_1_House");
-    run.engine->Tick(run.options.frameTime);
+    const bool level = run.Engine().LoadSceneNow("Level_1_House");
+    run.Tick();
     if (!menu || !level) {
       state.SkipWithError("a scene did not load");
       break;
@@ -432,8 +494,8 @@ BENCHMARK(BM_LevelLoadFromMenu)->Unit(benchmark::kMillisecond);
 // What the status panel does twice a second: read the local clock and write the clock and
 // am/pm labels. Spread over the 30 frames of half a second at 60 frames per second.
 void BM_StatusPanelClock(benchmark::State& state) {
-  HouseRun run;
-  S_PlayerInfo* info = run.loaded ? run.engine->FindComponent<S_PlayerInfo>() : nullptr;
+  bench::HouseLevel run;
+  S_PlayerInfo* info = run.Loaded() ? run.Engine().FindComponent<S_PlayerInfo>() : nullptr;
   if (!info) {
     state.SkipWithError("Level_1_House has no status panel");
     return;

@@ -30,6 +30,12 @@ void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
+// Byte by byte: GCC 12 at -O3 reports a false overflow for inserting a braced list.
+void PutTag(std::vector<std::uint8_t>& out, std::string_view tag) {
+  for (char c : tag)
+    out.push_back(static_cast<std::uint8_t>(c));
+}
+
 float SampleAt(const std::uint8_t* p, int bits, bool isFloat) {
   if (isFloat) {
     float f;
@@ -144,9 +150,9 @@ std::vector<std::uint8_t> EncodeWav(std::span<const float> samples) {
   std::vector<std::uint8_t> out;
   const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
   out.reserve(44 + dataBytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  PutTag(out, "RIFF");
   PutU32(out, 36 + dataBytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutTag(out, "WAVEfmt ");
   PutU32(out, 16);
   PutU16(out, 1);  // PCM
   PutU16(out, 1);  // mono
@@ -154,7 +160,7 @@ std::vector<std::uint8_t> EncodeWav(std::span<const float> samples) {
   PutU32(out, kAudioSampleRate * 2);
   PutU16(out, 2);
   PutU16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutTag(out, "data");
   PutU32(out, dataBytes);
   for (float s : samples) {
     const float c = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/engine/frame_phase.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/sequence.h"
 
@@ -79,13 +80,13 @@ class Component : public Trackable {
   Object* object_ = nullptr;
   std::uint64_t serial_ = 0;
   int executionOrder_ = 0;
-  std::uint8_t phases_ = 7;  // bit per frame phase: fixed update, update, late update
+  PhaseRunner runners_[kFramePhases] = {};  // per frame phase; null: takes no part
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool startQueued_ = false;
   bool onEnabled_ = false;    // OnEnable delivered, OnDisable not yet
-  bool listed_ = false;       // in the engine's per-frame list
+  bool listed_ = false;       // in the engine's per-frame lists
   bool batchQueued_ = false;  // waiting for the current batch to end
   bool destroyQueued_ = false;
   std::vector<SequenceId> sequences_;

@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/engine/log.h"
 
@@ -14,6 +15,11 @@ constexpr int kMaxFixedStepsPerFrame = 8;
 bool RunsBefore(const Component* a, const Component* b) {
   if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
   return a->CreationSerial() < b->CreationSerial();
+}
+
+template <class Key>
+bool KeyBefore(const Key& a, const Key& b) {
+  return a.order != b.order ? a.order < b.order : a.serial < b.serial;
 }
 
 // Visits `object` and its descendants, parents first. Indexed, because a lifecycle call made
@@ -30,6 +36,22 @@ template <class Fn>
 void ForComponents(Object& object, Fn&& fn) {
   for (std::size_t i = 0; i < object.Components().size(); ++i)
     fn(*object.Components()[i]);
+}
+
+// Removes from `list` the entries found in `doomed` (sorted), keeping the others in order.
+// Only the pointers are read, not what they point to.
+template <class Entry, class T>
+void EraseListed(std::vector<Entry>& list, const std::vector<T*>& doomed) {
+  if (doomed.empty()) return;
+  std::erase_if(list, [&](const Entry& entry) {
+    return std::binary_search(doomed.begin(), doomed.end(), &*entry, std::less<>());
+  });
+}
+
+template <class T>
+void SortUnique(std::vector<T*>& items) {
+  std::sort(items.begin(), items.end(), std::less<>());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
 bool AncestorQueued(const Object& object, bool (*queued)(const Object&)) {
@@ -75,7 +97,7 @@ void Engine::Tick(double deltaTime) {
       break;
     }
     time_.fixedTime += time_.fixedDeltaTime;
-    RunPhase<&Component::FixedUpdate>(kFixed);
+    RunPhase(FramePhase::kFixedUpdate);
     for (EngineSubsystem* s : subsystems_)
       s->PhysicsStep(time_.fixedDeltaTime);
     sequences_.ResumeAfterPhysicsStep();
@@ -83,19 +105,20 @@ void Engine::Tick(double deltaTime) {
 
   RunStarts();
 
-  RunPhase<&Component::Update>(kUpdate);
+  RunPhase(FramePhase::kUpdate);
 
   sequences_.ResumeDueOnTime();
   sequences_.ResumeNextFrame();
   RunTimers();
 
-  RunPhase<&Component::LateUpdate>(kLate);
+  RunPhase(FramePhase::kLateUpdate);
 
   for (EngineSubsystem* s : subsystems_)
     s->Render();
 
-  FinishPendingDestroys();
-  FinishPendingLoads();
+  // Checked here: most frames have neither, and the calls' set-up costs more than the check.
+  if (!destroyObjects_.empty() || !destroyComponents_.empty()) FinishPendingDestroys();
+  if (!pendingLoads_.empty()) FinishPendingLoads();
 }
 
 void Engine::RunStarts() {
@@ -113,63 +136,85 @@ void Engine::RunStarts() {
   }
 }
 
-template <void (Component::*Call)()>
-void Engine::RunPhase(Phase phase) {
-  PhaseList& list = phases_[phase];
-  FlushList(list);
-  // Components joining during the phase wait in `toList`; leaving ones leave a hole.
-  for (std::size_t i = 0; i < list.listed.size(); ++i) {
-    if (Component* c = list.listed[i]) (c->*Call)();
+void Engine::RunPhase(FramePhase phase) {
+  FlushList(phase);
+  const PhaseList& list = phases_[static_cast<int>(phase)];
+  // Neither `listed` nor `runs` is resized until the next flush, whatever the calls do.
+  Component* const* entries = list.listed.data();
+  std::size_t begin = 0;
+  for (const Run& run : list.runs) {
+    run.runner(entries + begin, entries + run.end);
+    begin = run.end;
   }
 }
 
-void Engine::FlushList(PhaseList& list) {
-  if (!list.toList.empty()) {
-    std::erase(list.listed, nullptr);
-    std::sort(list.toList.begin(), list.toList.end(), RunsBefore);
-    const auto middle = static_cast<std::ptrdiff_t>(list.listed.size());
-    list.listed.insert(list.listed.end(), list.toList.begin(), list.toList.end());
-    list.toList.clear();
-    std::inplace_merge(list.listed.begin(), list.listed.begin() + middle, list.listed.end(),
-                       RunsBefore);
-    list.holes = false;
-  } else if (list.holes) {
-    std::erase(list.listed, nullptr);
-    list.holes = false;
+void Engine::FlushList(FramePhase phase) {
+  PhaseList& list = phases_[static_cast<int>(phase)];
+  if (list.toList.empty() && !list.holes) return;
+  // Merges the entries still listed with the joining ones, both in execution order, into
+  // the kept room, then swaps it in.
+  std::sort(list.toList.begin(), list.toList.end(), RunsBefore);
+  mergedListed_.clear();
+  mergedKeys_.clear();
+  const std::size_t count = list.listed.size() + list.toList.size();
+  mergedListed_.reserve(count);
+  mergedKeys_.reserve(count);
+  std::size_t i = 0;
+  for (Component* joining : list.toList) {
+    const ListKey key{joining->executionOrder_, joining->runners_[static_cast<int>(phase)],
+                      joining->serial_};
+    for (; i < list.listed.size() && KeyBefore(list.keys[i], key); ++i) {
+      if (list.listed[i] == nullptr) continue;
+      mergedListed_.push_back(list.listed[i]);
+      mergedKeys_.push_back(list.keys[i]);
+    }
+    mergedListed_.push_back(joining);
+    mergedKeys_.push_back(key);
+  }
+  for (; i < list.listed.size(); ++i) {
+    if (list.listed[i] == nullptr) continue;
+    mergedListed_.push_back(list.listed[i]);
+    mergedKeys_.push_back(list.keys[i]);
+  }
+  list.listed.swap(mergedListed_);
+  list.keys.swap(mergedKeys_);
+  list.toList.clear();
+  list.holes = false;
+
+  list.runs.clear();
+  for (std::size_t e = 0; e < list.keys.size(); ++e) {
+    if (e + 1 == list.keys.size() || list.keys[e + 1].runner != list.keys[e].runner)
+      list.runs.push_back({e + 1, list.keys[e].runner});
   }
 }
 
 void Engine::List(Component& c) {
   if (c.listed_) return;
   c.listed_ = true;
-  for (int p = 0; p < kPhases; ++p) {
-    if (c.phases_ & (1 << p)) phases_[p].toList.push_back(&c);
+  for (int p = 0; p < kFramePhases; ++p) {
+    if (c.runners_[p]) phases_[p].toList.push_back(&c);
   }
 }
 
 void Engine::Unlist(Component& c) {
   if (!c.listed_) return;
   c.listed_ = false;
-  for (int p = 0; p < kPhases; ++p) {
-    if (!(c.phases_ & (1 << p))) continue;
+  const ListKey key{c.executionOrder_, nullptr, c.serial_};
+  for (int p = 0; p < kFramePhases; ++p) {
+    if (!c.runners_[p]) continue;
     PhaseList& list = phases_[p];
     auto pending = std::find(list.toList.begin(), list.toList.end(), &c);
     if (pending != list.toList.end()) {
       list.toList.erase(pending);
       continue;
     }
-    // The list is sorted apart from holes; a hole can stop the search short, so fall back to
-    // a scan when the search misses.
-    auto it = std::lower_bound(list.listed.begin(), list.listed.end(), &c,
-                               [](const Component* entry, const Component* value) {
-                                 return entry && RunsBefore(entry, value);
-                               });
-    if (it != list.listed.end() && *it == &c) {
-      *it = nullptr;
-    } else {
-      std::replace(list.listed.begin(), list.listed.end(), &c, static_cast<Component*>(nullptr));
+    // Keys stay when entries are nulled, so the search is exact.
+    auto it = std::lower_bound(list.keys.begin(), list.keys.end(), key, KeyBefore<ListKey>);
+    const auto index = static_cast<std::size_t>(it - list.keys.begin());
+    if (index < list.listed.size() && list.listed[index] == &c) {
+      list.listed[index] = nullptr;
+      list.holes = true;
     }
-    list.holes = true;
   }
 }
 
@@ -285,21 +330,26 @@ void Engine::FinishPendingDestroys() {
       return c->object_->destroyQueued_ || AncestorQueued(*c->object_, queued);
     });
     std::erase_if(objects, [&](Object* o) { return AncestorQueued(*o, queued); });
+    // Every one torn down, then forgotten by the lists in one pass, then deleted.
     for (Component* c : components)
-      DestroyNow(*c);
+      TearDown(*c);
     for (Object* o : objects)
-      DestroyNow(*o);
+      TearDown(*o);
+    ForgetTornDown();
+    Delete(components);
+    Delete(objects);
   }
 }
 
-void Engine::EraseFromAll(Component& c) {
-  auto it = std::lower_bound(
-      all_.begin(), all_.end(), c.serial_,
-      [](const Component* e, std::uint64_t serial) { return e->serial_ < serial; });
-  if (it != all_.end() && *it == &c) all_.erase(it);
+void Engine::ForgetTornDown() {
+  SortUnique(tornDown_);
+  EraseListed(all_, tornDown_);
+  EraseListed(startQueue_, tornDown_);
+  EraseListed(batchQueue_, tornDown_);
+  tornDown_.clear();
 }
 
-void Engine::DestroyNow(Component& c) {
+void Engine::TearDown(Component& c) {
   if (c.onEnabled_) {
     c.onEnabled_ = false;
     c.OnDisable();
@@ -308,12 +358,19 @@ void Engine::DestroyNow(Component& c) {
     c.awoken_ = false;
     c.OnDestroy();
   }
-  std::erase(startQueue_, &c);
-  std::erase(batchQueue_, &c);
-  EraseFromAll(c);
-  auto& list = c.object_->components_;
-  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
-  if (it != list.end()) list.erase(it);
+  tornDown_.push_back(&c);
+}
+
+// Each holding list is compacted once: erasing entries one at a time would move the rest of
+// the list each time.
+void Engine::Delete(std::vector<Component*> components) {
+  std::vector<Object*> holders;
+  for (Component* c : components)
+    holders.push_back(c->object_);
+  SortUnique(holders);
+  SortUnique(components);
+  for (Object* o : holders)
+    EraseListed(o->components_, components);
 }
 
 void Engine::TearDown(Object& object) {
@@ -340,22 +397,22 @@ void Engine::TearDown(Object& object) {
     });
     o.MarkDestroyed();
   });
+  // With any the calls above added.
   ForSubtree(object, [&](Object& o) {
-    ForComponents(o, [&](Component& comp) {
-      Component* c = &comp;
-      std::erase(startQueue_, c);
-      std::erase(batchQueue_, c);
-      EraseFromAll(*c);
-    });
+    for (const auto& c : o.Components())
+      tornDown_.push_back(c.get());
   });
 }
 
-void Engine::DestroyNow(Object& object) {
-  TearDown(object);
-  auto& list = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
-  auto it =
-      std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
-  if (it != list.end()) list.erase(it);
+void Engine::Delete(std::vector<Object*> objects) {
+  if (objects.empty()) return;
+  std::vector<std::vector<std::unique_ptr<Object>>*> holders;
+  for (Object* o : objects)
+    holders.push_back(o->parent_ ? &o->parent_->children_ : &o->scene_->roots_);
+  SortUnique(holders);
+  SortUnique(objects);
+  for (auto* list : holders)
+    EraseListed(*list, objects);
   Object::TouchTransform();
 }
 
@@ -407,6 +464,7 @@ bool Engine::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
 void Engine::UnloadScene(Scene& scene) {
   for (std::size_t i = 0; i < scene.roots_.size(); ++i)
     TearDown(*scene.roots_[i]);
+  ForgetTornDown();
   std::erase_if(destroyObjects_, [&](Object* o) { return o->scene_ == &scene; });
   std::erase_if(destroyComponents_, [&](Component* c) { return c->object_->scene_ == &scene; });
   if (active_ == &scene) active_ = nullptr;
@@ -534,8 +592,12 @@ void Engine::Quit() {
     }
   }
   all_.clear();
-  for (PhaseList& list : phases_)
-    list = PhaseList{};
+  // Emptied in place, not released: Quit may come from a call the frame is making.
+  for (PhaseList& list : phases_) {
+    std::fill(list.listed.begin(), list.listed.end(), nullptr);
+    list.toList.clear();
+    list.holes = true;
+  }
   startQueue_.clear();
   batchQueue_.clear();
   destroyObjects_.clear();

@@ -152,14 +152,28 @@ class Engine {
   friend class Object;
   friend class Component;
 
-  // Per frame phase (fixed update, update, late update): the started, enabled and active
-  // components that take part in it, in execution order, and those waiting to join.
+  // A listed component's place in the execution order, and its type's runner.
+  struct ListKey {
+    int order;
+    PhaseRunner runner;
+    std::uint64_t serial;
+  };
+  // Consecutive entries of one type: they end before `end` and run with `runner`.
+  struct Run {
+    std::size_t end;
+    PhaseRunner runner;
+  };
+  // Per frame phase: the started, enabled and active components that take part in it, in
+  // execution order, and those waiting to join. The list changes only when the phase
+  // starts: a component leaving leaves a null entry (found through its key, which stays),
+  // a joining one waits in `toList`.
   struct PhaseList {
     std::vector<Component*> listed;
+    std::vector<ListKey> keys;  // beside `listed`, strictly ascending
+    std::vector<Run> runs;      // `listed` cut by type
     std::vector<Component*> toList;
     bool holes = false;
   };
-  enum Phase { kFixed, kUpdate, kLate, kPhases };
 
   struct Timer {
     Component* owner = nullptr;
@@ -182,21 +196,22 @@ class Engine {
   void Deactivate(Component& c);  // the reverse
   void List(Component& c);
   void Unlist(Component& c);
-  void DestroyNow(Object& object);
-  void DestroyNow(Component& component);
   void TearDown(Object& object);  // OnDisable + OnDestroy below, before deletion
+  void TearDown(Component& component);
+  // Once torn down and forgotten.
+  void Delete(std::vector<Component*> components);
+  void Delete(std::vector<Object*> objects);
   void RunStarts();
   void RunTimers();
-  void FlushList(PhaseList& list);
-  template <void (Component::*Call)()>
-  void RunPhase(Phase phase);
+  void FlushList(FramePhase phase);
+  void RunPhase(FramePhase phase);
+  void ForgetTornDown();  // drops torn-down components from every list, before deletion
   void FinishPendingDestroys();
   void FinishPendingLoads();
   bool LoadPrepared(std::string_view name, LoadSceneMode mode, const ObjectBuilder& build);
   void UnloadScene(Scene& scene);
   std::uint64_t AddTimer(Component& owner, std::function<void()> call, double delay, double period);
   void CancelTimer(std::uint64_t id);
-  void EraseFromAll(Component& c);
   template <class Fn>
   void ForEachActiveComponent(Fn&& fn) const;
   void NotifyApplication(void (Component::*call)(bool), bool value);
@@ -215,7 +230,10 @@ class Engine {
   Scene* active_ = nullptr;
 
   std::vector<Component*> all_;  // every live component, in creation order
-  PhaseList phases_[kPhases];
+  PhaseList phases_[kFramePhases];
+  std::vector<Component*> mergedListed_;  // FlushList's room, kept between frames
+  std::vector<ListKey> mergedKeys_;
+  std::vector<Component*> tornDown_;  // OnDestroy delivered; to drop from the lists
   std::vector<Component*> startQueue_;
   std::vector<Component*> batchQueue_;
   std::vector<Object*> destroyObjects_;

@@ -166,8 +166,9 @@ Component& Object::AddComponent(std::unique_ptr<Component> component, ComponentT
   Component& c = *component;
   c.object_ = this;
   c.executionOrder_ = traits.executionOrder;
-  c.phases_ = static_cast<std::uint8_t>((traits.fixedUpdate ? 1 : 0) | (traits.update ? 2 : 0) |
-                                        (traits.lateUpdate ? 4 : 0));
+  c.runners_[static_cast<int>(FramePhase::kFixedUpdate)] = traits.fixedUpdate;
+  c.runners_[static_cast<int>(FramePhase::kUpdate)] = traits.update;
+  c.runners_[static_cast<int>(FramePhase::kLateUpdate)] = traits.lateUpdate;
   components_.push_back(std::move(component));
   GetEngine().Register(c);
   return c;

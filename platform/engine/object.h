@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/engine/frame_phase.h"
 #include "platform/engine/math.h"
 #include "platform/engine/ref.h"
 
@@ -17,13 +18,14 @@ class Engine;
 class Scene;
 
 // What the frame loop needs to know of a component type: its execution order
-// (T::executionOrder when declared, else 0) and which per-frame calls it overrides, so
-// that components are visited only in the phases they take part in.
+// (T::executionOrder when declared, else 0) and, per frame phase, how to run the type's
+// call, or null when the type does not override it, so that components are visited only
+// in the phases they take part in.
 struct ComponentTraits {
   int executionOrder = 0;
-  bool fixedUpdate = true;
-  bool update = true;
-  bool lateUpdate = true;
+  PhaseRunner fixedUpdate = &RunPhaseVirtually<FramePhase::kFixedUpdate>;
+  PhaseRunner update = &RunPhaseVirtually<FramePhase::kUpdate>;
+  PhaseRunner lateUpdate = &RunPhaseVirtually<FramePhase::kLateUpdate>;
 };
 
 // A scene object: a name, a tag, a layer, an active flag, a transform, the components it
@@ -132,15 +134,30 @@ class Object final : public Trackable {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// The runner of T's call in phase P: null when T does not override the call, and a
+// virtual one for an abstract type, whose call may be pure (no object of it exists).
+template <class T, FramePhase P>
+constexpr PhaseRunner RunnerOf(bool overridden) {
+  if (!overridden) return nullptr;
+  if constexpr (std::is_abstract_v<T>) {
+    return &RunPhaseVirtually<P>;
+  } else {
+    return &RunPhaseOf<T, P>;
+  }
+}
+
+// The traits of components whose type is exactly T.
 template <class T>
 constexpr ComponentTraits TraitsOf() {
   ComponentTraits t;
   if constexpr (requires { T::executionOrder; }) t.executionOrder = T::executionOrder;
   // A member pointer keeps the type of the class that declares the function last.
   using Base = void (Component::*)();
-  t.fixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), Base>;
-  t.update = !std::is_same_v<decltype(&T::Update), Base>;
-  t.lateUpdate = !std::is_same_v<decltype(&T::LateUpdate), Base>;
+  t.fixedUpdate =
+      RunnerOf<T, FramePhase::kFixedUpdate>(!std::is_same_v<decltype(&T::FixedUpdate), Base>);
+  t.update = RunnerOf<T, FramePhase::kUpdate>(!std::is_same_v<decltype(&T::Update), Base>);
+  t.lateUpdate =
+      RunnerOf<T, FramePhase::kLateUpdate>(!std::is_same_v<decltype(&T::LateUpdate), Base>);
   return t;
 }
 
@@ -149,6 +166,37 @@ constexpr ComponentTraits TraitsOf() {
 #include "platform/engine/component.h"
 
 namespace platform {
+
+template <class T, FramePhase P>
+void RunPhaseOf(Component* const* first, Component* const* last) {
+  for (; first != last; ++first) {
+    if (*first == nullptr) continue;
+    // Qualified: the type is known, so no virtual dispatch.
+    T& t = static_cast<T&>(**first);
+    if constexpr (P == FramePhase::kFixedUpdate) {
+      t.T::FixedUpdate();
+    } else if constexpr (P == FramePhase::kUpdate) {
+      t.T::Update();
+    } else {
+      t.T::LateUpdate();
+    }
+  }
+}
+
+template <FramePhase P>
+void RunPhaseVirtually(Component* const* first, Component* const* last) {
+  for (; first != last; ++first) {
+    Component* c = *first;
+    if (c == nullptr) continue;
+    if constexpr (P == FramePhase::kFixedUpdate) {
+      c->FixedUpdate();
+    } else if constexpr (P == FramePhase::kUpdate) {
+      c->Update();
+    } else {
+      c->LateUpdate();
+    }
+  }
+}
 
 template <class T, class... A>
 T& Object::AddComponent(A&&... args) {

@@ -49,7 +49,8 @@ bool TextAnimator::ShowsMarkup() const {
 }
 
 void TextAnimator::Publish() const {
-  if (auto* widget = GetComponent<TextWidget>()) widget->text = VisibleText();
+  // Written in place, so that typing a line out reuses the widget's buffer letter by letter.
+  if (auto* widget = GetComponent<TextWidget>()) widget->text.assign(text_, 0, VisibleLength());
 }
 
 void TextAnimator::Awake() {
@@ -83,10 +84,14 @@ void TextAnimator::SetText(std::string text) {
   Publish();
 }
 
+std::size_t TextAnimator::VisibleLength() const {
+  if (visible_ == letterEnds_.size()) return text_.size();
+  if (visible_ == 0) return 0;
+  return letterEnds_[visible_ - 1];
+}
+
 std::string TextAnimator::VisibleText() const {
-  if (visible_ == letterEnds_.size()) return text_;
-  if (visible_ == 0) return {};
-  return text_.substr(0, letterEnds_[visible_ - 1]);
+  return text_.substr(0, VisibleLength());
 }
 
 TextState TextAnimator::State() const {

@@ -55,6 +55,8 @@ class TextAnimator final : public Component {
   void Finish();
   // Writes the part on display into the label widget, when there is one.
   void Publish() const;
+  // How many bytes of the text show.
+  [[nodiscard]] std::size_t VisibleLength() const;
   [[nodiscard]] bool ShowsMarkup() const;
 
   std::string text_;

@@ -24,13 +24,13 @@ std::optional<std::string> Problem(const Value& value, bool length) {
   static const char* const axes[] = {"x", "y", "z"};
   for (std::size_t i = 0; i < count; ++i) {
     const double d = parts[i];
+    if (std::isfinite(d) && !(length && d < 0) && std::fabs(d) <= kMaxPhysicalExtent) continue;
+    // Only a value with a problem has its axis named: scenes check many vectors.
     const std::string which = count == 1 ? std::string() : fmt::format(" {}", axes[i]);
     if (!std::isfinite(d)) return fmt::format("the{} value is not a finite number", which);
     if (length && d < 0) return fmt::format("the{} size {} is negative", which, d);
-    if (std::fabs(d) > kMaxPhysicalExtent) {
-      return fmt::format("the{} value {} is out of range (at most {} in size)", which, d,
-                         kMaxPhysicalExtent);
-    }
+    return fmt::format("the{} value {} is out of range (at most {} in size)", which, d,
+                       kMaxPhysicalExtent);
   }
   return std::nullopt;
 }

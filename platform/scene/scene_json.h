@@ -134,7 +134,14 @@ class JsonTree {
  public:
   // Parses `text` (strict JSON, as nlohmann-json reads it). False with `error` set to the
   // parser's message ("parse error at line 1, column 24: ...") when the text is not JSON.
+  // Our own reader goes first; text it does not take is read again by nlohmann-json, which
+  // then gives the tree or the message.
   bool Parse(std::string_view text, std::string& error);
+
+  // The two readers behind Parse, each alone, so that they can be compared. Both leave the
+  // same tree for the same text. ParseOwn has no message: false is all it says.
+  bool ParseOwn(std::string_view text);
+  bool ParseWithLibrary(std::string_view text, std::string& error);
 
   // The document's top value; only after a successful Parse.
   [[nodiscard]] JsonValue Root() const { return {*this, 0}; }
@@ -149,21 +156,28 @@ class JsonTree {
 
  private:
   friend class JsonValue;
-  friend class JsonReader;
+  friend class JsonTreeBuilder;
 
+  // 16 bytes: a large file has one per value, written once and read by every check.
   struct Node {
+    // Text: where in `text_`; object: its first entry in `members_`, and how many; array: how
+    // many elements (`offset` unused).
+    struct Span {
+      std::uint32_t offset;
+      std::uint32_t size;
+    };
     JsonValue::Kind kind = JsonValue::Kind::Null;
-    std::uint32_t size = 0;  // elements, members, or text length
-    std::uint32_t end = 0;   // node index one past this value and everything inside it
+    std::uint32_t end = 0;  // node index one past this value and everything inside it
     union {
       bool boolean;
       std::int64_t integer;
       std::uint64_t whole;
       double number;
-      std::uint32_t offset;  // text: in `text_`; object: its first entry in `members_`
+      Span span;
     };
     Node() : integer(0) {}
   };
+  static_assert(sizeof(Node) == 16);
   struct MemberEntry {
     std::uint32_t keyOffset;  // in `text_`
     std::uint32_t keySize;
@@ -174,6 +188,80 @@ class JsonTree {
   std::vector<MemberEntry> members_;
   std::vector<MemberEntry> repeated_;  // value: the object's node index
   std::string text_;
+
+  // Empties the tables and sizes them for `text`; false when its size does not fit the
+  // 32-bit indices.
+  bool Reset(std::string_view text, std::string& error);
 };
+
+// Reads of a value, inline: checking a file makes millions of them.
+
+inline JsonValue::Kind JsonValue::GetKind() const {
+  return tree_->nodes_[index_].kind;
+}
+
+inline bool JsonValue::Bool() const {
+  return tree_->nodes_[index_].boolean;
+}
+
+inline std::int64_t JsonValue::Int() const {
+  const auto& n = tree_->nodes_[index_];
+  return n.kind == Kind::Unsigned ? static_cast<std::int64_t>(n.whole) : n.integer;
+}
+
+inline std::uint64_t JsonValue::Unsigned() const {
+  return tree_->nodes_[index_].whole;
+}
+
+inline double JsonValue::Number() const {
+  const auto& n = tree_->nodes_[index_];
+  switch (n.kind) {
+    case Kind::Integer:
+      return static_cast<double>(n.integer);
+    case Kind::Unsigned:
+      return static_cast<double>(n.whole);
+    case Kind::Float:
+      return n.number;
+    default:
+      return 0;
+  }
+}
+
+inline std::string_view JsonValue::Text() const {
+  const auto& n = tree_->nodes_[index_];
+  return {tree_->text_.data() + n.span.offset, n.span.size};
+}
+
+inline std::size_t JsonValue::Size() const {
+  const auto& n = tree_->nodes_[index_];
+  return n.kind == Kind::Array || n.kind == Kind::Object ? n.span.size : 0;
+}
+
+inline JsonValue::Members JsonValue::ObjectMembers() const {
+  const auto& n = tree_->nodes_[index_];
+  if (n.kind != Kind::Object) return {*tree_, 0, 0};
+  return {*tree_, n.span.offset, n.span.size};
+}
+
+inline JsonValue::Elements JsonValue::ArrayElements() const {
+  const auto& n = tree_->nodes_[index_];
+  if (n.kind != Kind::Array) return {*tree_, 0, 0};
+  return {*tree_, index_ + 1, n.end};
+}
+
+inline bool JsonValue::Encloses(const JsonValue& other) const {
+  return other.tree_ == tree_ && other.index_ >= index_ && other.index_ < tree_->nodes_[index_].end;
+}
+
+inline JsonValue::Member JsonValue::Members::Iterator::operator*() const {
+  const auto& e = tree_->members_[at_];
+  return {std::string_view(tree_->text_.data() + e.keyOffset, e.keySize),
+          JsonValue(*tree_, e.value)};
+}
+
+inline JsonValue::Elements::Iterator& JsonValue::Elements::Iterator::operator++() {
+  at_ = tree_->nodes_[at_].end;
+  return *this;
+}
 
 }  // namespace platform::scene_detail

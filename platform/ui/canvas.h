@@ -60,10 +60,27 @@ class Canvas final : public Component {
   [[nodiscard]] Rect OwnRect() const;
   // A root canvas's local space to world space (see RectLayout::LocalToWorld).
   [[nodiscard]] glm::mat4 LocalToWorld() const;
+  // Both at once, for walks down the canvas's tree.
+  void OwnSpace(Rect& rect, glm::mat4& toWorld) const;
 
   // Joins and leaves the engine's UiRegistry, when there is one.
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  // This canvas's own scale from the screen size; the log-space blend is worked out again
+  // only when one of its inputs differs from the last call's.
+  [[nodiscard]] float OwnScale(int screenWidth, int screenHeight) const;
+  struct ScaleMemo {
+    bool valid = false;
+    int width = 0, height = 0;
+    ScaleMode mode = ScaleMode::ConstantPixelSize;
+    float factor = 0;
+    Vec2 reference{0};
+    float match = 0;
+    float scale = 1;
+  };
+  mutable ScaleMemo scaleMemo_;
 };
 
 }  // namespace platform

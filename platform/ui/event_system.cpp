@@ -1,7 +1,6 @@
 #include "platform/ui/event_system.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include <glm/glm.hpp>
 
@@ -15,6 +14,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_registry.h"
+#include "platform/ui/ui_roles.h"
 
 DH_COMPONENT(platform::EventSystem, platform::Component, firstSelectedGameObject,
              sendNavigationEvents, pixelDragThreshold, SetSelectedGameObject)
@@ -77,30 +77,63 @@ struct CanvasWalk {
   int depth = 0;
 };
 
+// The local-to-world matrix of an object of the walk, worked out when a hit test at or below
+// the object first needs it (most UI objects are never tested: labels and panels that catch no
+// pointer), from its parent's in the same way; the same products as working out every one.
+class LazyMatrix {
+ public:
+  // A root canvas's, known at once.
+  explicit LazyMatrix(const glm::mat4& value) : value_(value), known_(true) {}
+  // A layout's in its parent's space: parent × local.
+  LazyMatrix(const LazyMatrix& parent, const RectLayout& layout, const Rect& parentRect)
+      : parent_(&parent), layout_(&layout), parentRect_(&parentRect) {}
+  // An object's without a layout: its own world matrix.
+  explicit LazyMatrix(const Object& object) : object_(&object) {}
+  LazyMatrix(const LazyMatrix&) = delete;
+  LazyMatrix& operator=(const LazyMatrix&) = delete;
+
+  const glm::mat4& Get() const {
+    if (!known_) {
+      value_ =
+          layout_ ? parent_->Get() * layout_->LocalMatrixIn(*parentRect_) : object_->WorldMatrix();
+      known_ = true;
+    }
+    return value_;
+  }
+
+ private:
+  const LazyMatrix* parent_ = nullptr;
+  const RectLayout* layout_ = nullptr;
+  const Rect* parentRect_ = nullptr;
+  const Object* object_ = nullptr;
+  mutable glm::mat4 value_{1.0f};
+  mutable bool known_ = false;
+};
+
 // Visits `object` and its children in drawing order with the geometry of the space they are
-// laid out in, computed once per object on the way down.
-void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentToWorld,
+// laid out in: rectangles computed once per object on the way down, matrices when needed.
+void Walk(const Object& object, const Rect& parentRect, const LazyMatrix& parentToWorld,
           int sortingOrder, bool events, CanvasWalk& walk) {
   if (!object.ActiveSelf()) return;  // the walk only goes down through active parents
-  // One look at each component: the final UI classes are told by their exact type; only the
-  // rest need a dynamic_cast, which dominated the walk's cost.
+  // One look at each component.
   const RectLayout* layout = nullptr;
   const Canvas* canvas = nullptr;
   std::vector<Graphic*>& graphics = walk.graphics;
   graphics.clear();
   for (const auto& c : object.Components()) {
     if (!c->IsAlive()) continue;
-    const Component& component = *c;
-    const std::type_info& type = typeid(component);
-    if (type == typeid(RectLayout)) {
-      if (!layout) layout = static_cast<const RectLayout*>(c.get());
-    } else if (type == typeid(Canvas)) {
-      if (!canvas) canvas = static_cast<const Canvas*>(c.get());
-    } else if (type == typeid(Image) || type == typeid(Text) || type == typeid(RichText) ||
-               type == typeid(RichText3D)) {
-      graphics.push_back(static_cast<Graphic*>(c.get()));
-    } else if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
-      graphics.push_back(graphic);
+    switch (RoleOf(*c)) {
+      case UiRole::Layout:
+        if (!layout) layout = static_cast<const RectLayout*>(c.get());
+        break;
+      case UiRole::Canvas:
+        if (!canvas) canvas = static_cast<const Canvas*>(c.get());
+        break;
+      case UiRole::Graphic:
+        graphics.push_back(static_cast<Graphic*>(c.get()));
+        break;
+      case UiRole::Other:
+        break;
     }
   }
   if (canvas && canvas != walk.root) {
@@ -110,17 +143,17 @@ void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentT
   }
 
   Rect rect;
-  glm::mat4 toWorld;
+  glm::mat4 rootToWorld;
   if (canvas == walk.root) {
-    rect = walk.root->OwnRect();
-    toWorld = walk.root->LocalToWorld();
+    walk.root->OwnSpace(rect, rootToWorld);
   } else if (layout) {
     rect = layout->RectIn(parentRect);
-    toWorld = parentToWorld * layout->LocalMatrixIn(parentRect);
   } else {
     rect = Rect{};
-    toWorld = object.WorldMatrix();
   }
+  const LazyMatrix toWorld = canvas == walk.root ? LazyMatrix(rootToWorld)
+                             : layout            ? LazyMatrix(parentToWorld, *layout, parentRect)
+                                                 : LazyMatrix(object);
 
   // The graphics are done with before the children reuse the list.
   if (!graphics.empty()) {
@@ -131,7 +164,7 @@ void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentT
       if (!events || !graphic->raycastTarget || !layout) continue;
       if (!solved) {
         Vec2 local;
-        under = ScreenPointToLocalPoint(toWorld, walk.point, walk.camera, local) &&
+        under = ScreenPointToLocalPoint(toWorld.Get(), walk.point, walk.camera, local) &&
                 RectContains(rect, local);
         solved = true;
       }
@@ -144,7 +177,7 @@ void Walk(const Object& object, const Rect& parentRect, const glm::mat4& parentT
       hit.depth = depth;
       hit.screenPosition = walk.point;
       if (walk.camera) {
-        hit.distance = walk.camera->WorldToScreenPoint(Vec3(toWorld[3])).z;
+        hit.distance = walk.camera->WorldToScreenPoint(Vec3(toWorld.Get()[3])).z;
         if (hit.distance < 0) continue;  // behind the camera
       }
       walk.out.push_back(std::move(hit));
@@ -195,8 +228,8 @@ void EventSystem::RaycastAll(const Vec2& screenPoint, std::vector<RaycastResult>
     // A world canvas without any camera cannot be seen.
     if (canvas.renderMode == RenderMode::WorldSpace && !camera) return;
     CanvasWalk walk{screenPoint, camera, &canvas, out, graphics_};
-    Walk(canvas.GetObject(), Rect{}, glm::mat4(1.0f), canvas.sortingOrder, canvas.receivesEvents,
-         walk);
+    const LazyMatrix unused(glm::mat4(1.0f));  // a root canvas sets its own space
+    Walk(canvas.GetObject(), Rect{}, unused, canvas.sortingOrder, canvas.receivesEvents, walk);
   });
   auto overlay = [](const RaycastResult& r) { return r.canvas->EventCamera() == nullptr; };
   StableSortShort(out.begin(), out.end(), [&](const RaycastResult& a, const RaycastResult& b) {
@@ -250,26 +283,39 @@ bool Execute(Object* object, Fn&& call) {
 
 }  // namespace
 
+void EventSystem::Hover(Pointer& pointer) const {
+  if (!pointer.hoverStale) return;
+  pointer.hoverStale = false;
+  PointerEventData& data = pointer.data;
+  RaycastAll(data.position, hits_);
+  data.pointerEnter = hits_.empty() ? Ref<Object>() : hits_.front().gameObject;
+  data.pressEventCamera = hits_.empty() ? nullptr : hits_.front().canvas->EventCamera();
+}
+
 void EventSystem::ProcessPointer(const PointerState& state) {
   Pointer& pointer = pointers_[state.pointerId];
   PointerEventData& data = pointer.data;
+  const bool press = state.pressed && !pointer.pressed;
+  const bool release = !state.pressed && pointer.pressed;
+  // A press tells a pointer that hovered over the UI at its previous report from a new one.
+  if (press && !pointer.seen) Hover(pointer);
   const bool known = pointer.seen || pointer.pressed || data.pointerEnter;
   data.pointerId = state.pointerId;
   data.button = state.button;
   data.delta = known ? state.position - data.position : Vec2(0);
   data.position = state.position;
+  pointer.hoverStale = true;
   pointer.seen = true;
-  RaycastAll(state.position, hits_);
-  data.pointerEnter = hits_.empty() ? Ref<Object>() : hits_.front().gameObject;
-  data.pressEventCamera = hits_.empty() ? nullptr : hits_.front().canvas->EventCamera();
 
-  if (state.pressed && !pointer.pressed) {
+  if (press) {
     pointer.pressed = true;
+    Hover(pointer);
     Press(pointer);
   } else if (state.pressed) {
     DragStep(pointer);
-  } else if (pointer.pressed) {
+  } else if (release) {
     pointer.pressed = false;
+    Hover(pointer);
     Release(pointer);
   }
 }
@@ -301,12 +347,14 @@ void EventSystem::DragStep(Pointer& pointer) {
     const float threshold = static_cast<float>(pixelDragThreshold);
     if (glm::dot(moved, moved) < threshold * threshold) return;
     data.dragging = true;
+    Hover(pointer);
     Execute<BeginDragHandler>(HandlerObject<BeginDragHandler>(drag),
                               [&](BeginDragHandler& h) { h.OnBeginDrag(data); });
     // A drag that has begun is not a click.
     data.pointerPress.Reset();
   }
   if (data.delta != Vec2(0)) {
+    Hover(pointer);
     Execute<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(data); });
   }
 }
@@ -337,6 +385,7 @@ void EventSystem::EndPointers() {
     if (!pointer.seen) {
       if (pointer.pressed) {
         pointer.pressed = false;
+        Hover(pointer);
         Release(pointer, false);
       }
       it = pointers_.erase(it);
@@ -349,7 +398,9 @@ void EventSystem::EndPointers() {
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
   auto it = pointers_.find(pointerId);
-  return it != pointers_.end() && it->second.data.pointerEnter;
+  if (it == pointers_.end()) return false;
+  Hover(it->second);
+  return static_cast<bool>(it->second.data.pointerEnter);
 }
 
 // --- Navigation ---

@@ -64,10 +64,14 @@ class EventSystem final : public Component {
 
   // One frame of a pointer: press, release, click, drag, by comparing with its previous
   // state. Pointers not reported in a frame are released (EndPointers), without a click.
+  // What lies under a pointer is ray-cast only when it is needed: for the events it sends,
+  // and for IsPointerOverGameObject. A pointer that rests or moves with nothing to send
+  // (hovering, or held down without a drag) costs no ray cast.
   void ProcessPointer(const PointerState& state);
   // Releases every pointer not reported since the previous call.
   void EndPointers();
-  // Whether pointer `pointerId` is over a UI object (as of its last processed state).
+  // Whether pointer `pointerId` is over a UI object: the UI as it is now, at the position
+  // the pointer was last processed at.
   [[nodiscard]] bool IsPointerOverGameObject(int pointerId = -1) const;
 
   // Navigation: moves the selection from the selected Selectable to the one it navigates to
@@ -87,14 +91,20 @@ class EventSystem final : public Component {
     PointerEventData data;
     bool pressed = false;
     bool seen = false;
+    // data.pointerEnter and pressEventCamera are not yet those of data.position and the UI as
+    // it is: set by every report, cleared by Hover.
+    bool hoverStale = false;
   };
+  // Brings the pointer's hit (data.pointerEnter, pressEventCamera) up to date when stale.
+  void Hover(Pointer& pointer) const;
   void Press(Pointer& pointer);
   // A pointer that vanished (EndPointers) is released without a click.
   void Release(Pointer& pointer, bool mayClick = true);
   void DragStep(Pointer& pointer);
 
   Ref<Object> selected_;
-  std::map<int, Pointer> pointers_;
+  // Mutable: a query resolves a pointer's stale hit.
+  mutable std::map<int, Pointer> pointers_;
   mutable std::vector<RaycastResult> hits_;
   mutable std::vector<Graphic*> graphics_;  // scratch of the ray cast walk
 };

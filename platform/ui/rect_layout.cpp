@@ -11,6 +11,7 @@
 #include "platform/reflect/registration.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/ui_roles.h"
 
 DH_COMPONENT(platform::RectLayout, platform::Component, anchorMin, anchorMax, pivot,
              anchoredPosition, sizeDelta)
@@ -21,37 +22,87 @@ namespace {
 
 // The root canvas on `object` itself, if any: it sets its own geometry.
 Canvas* OwnRootCanvas(const Object& object) {
-  Canvas* canvas = object.GetComponent<Canvas>();
+  Canvas* canvas = PartsOf(object).canvas;
   return canvas && canvas->IsRootCanvas() ? canvas : nullptr;
 }
 
-// The space children of `parent` are laid out in: its rectangle and local-to-world matrix.
-// A parent that is neither a UI object nor a canvas gives an empty rectangle at its transform.
-void ParentSpace(const Object* parent, Rect& rect, glm::mat4& toWorld) {
-  if (!parent) {
-    rect = Rect{};
-    toWorld = glm::mat4(1.0f);
-    return;
+// The layouts whose geometry decides `layout`'s, from `layout` itself up to the last one
+// below the space they are laid out in, and that space: a root canvas's own rectangle and
+// matrix, or an empty rectangle at the transform of the first ancestor that is neither (the
+// identity without one). Each layout's rectangle and matrix follow from its parent's, so a
+// chain is worked out once from the top rather than from the root again at every level.
+class LayoutChain {
+ public:
+  explicit LayoutChain(const RectLayout& layout) {
+    const Object* object = &layout.GetObject();
+    links_[count_++] = &layout;
+    for (const Object* parent = object->Parent(); parent; parent = parent->Parent()) {
+      const UiParts parts = PartsOf(*parent);
+      if (parts.canvas && parts.canvas->IsRootCanvas()) {
+        canvas_ = parts.canvas;
+        return;
+      }
+      if (!parts.layout) {
+        above_ = parent;
+        return;
+      }
+      if (count_ == kInline) {  // deeper than any real layout: walked again from here
+        deep_ = parts.layout;
+        return;
+      }
+      links_[count_++] = parts.layout;
+    }
   }
-  if (Canvas* canvas = OwnRootCanvas(*parent)) {
-    rect = canvas->OwnRect();
-    toWorld = canvas->LocalToWorld();
-    return;
+
+  // The rectangle of the chain's first layout.
+  [[nodiscard]] Rect GetRect() const {
+    Rect rect = TopRect();
+    for (std::size_t i = count_; i-- > 0;)
+      rect = links_[i]->RectIn(rect);
+    return rect;
   }
-  if (const auto* layout = parent->GetComponent<RectLayout>()) {
-    rect = layout->GetRect();
-    toWorld = layout->LocalToWorld();
-    return;
+
+  // The rectangle and local-to-world matrix of the chain's first layout.
+  void Space(Rect& rect, glm::mat4& toWorld) const {
+    TopSpace(rect, toWorld);
+    for (std::size_t i = count_; i-- > 0;) {
+      toWorld = toWorld * links_[i]->LocalMatrixIn(rect);
+      rect = links_[i]->RectIn(rect);
+    }
   }
-  rect = Rect{};
-  toWorld = parent->WorldMatrix();
-}
+
+ private:
+  static constexpr std::size_t kInline = 32;
+
+  [[nodiscard]] Rect TopRect() const {
+    if (canvas_) return canvas_->OwnRect();
+    if (deep_) return deep_->GetRect();
+    return Rect{};
+  }
+  void TopSpace(Rect& rect, glm::mat4& toWorld) const {
+    if (canvas_) {
+      canvas_->OwnSpace(rect, toWorld);
+    } else if (deep_) {
+      rect = deep_->GetRect();
+      toWorld = deep_->LocalToWorld();
+    } else {
+      rect = Rect{};
+      toWorld = above_ ? above_->WorldMatrix() : glm::mat4(1.0f);
+    }
+  }
+
+  const RectLayout* links_[kInline] = {};
+  std::size_t count_ = 0;
+  const Canvas* canvas_ = nullptr;
+  const Object* above_ = nullptr;
+  const RectLayout* deep_ = nullptr;
+};
 
 Rect ParentRectOf(const Object& object) {
   const Object* parent = object.Parent();
   if (!parent) return Rect{};
   if (Canvas* canvas = OwnRootCanvas(*parent)) return canvas->OwnRect();
-  if (const auto* layout = parent->GetComponent<RectLayout>()) return layout->GetRect();
+  if (const RectLayout* layout = PartsOf(*parent).layout) return layout->GetRect();
   return Rect{};
 }
 
@@ -85,18 +136,22 @@ Rect RectLayout::RectIn(const Rect& parentRect) const {
 glm::mat4 RectLayout::LocalMatrixIn(const Rect& parentRect) const {
   // Translate * rotate * scale, written out: the rotation's columns scaled, then the pivot.
   const Object& object = GetObject();
-  glm::mat4 local = glm::mat4_cast(object.LocalRotation());
+  const Quat& rotation = object.LocalRotation();
   const Vec3& scale = object.LocalScale();
-  local[0] *= scale.x;
-  local[1] *= scale.y;
-  local[2] *= scale.z;
+  glm::mat4 local(1.0f);  // what the unrotated, unscaled layout of most UI gives exactly
+  if (rotation != Quat(1, 0, 0, 0) || scale != Vec3(1)) {
+    local = glm::mat4_cast(rotation);
+    local[0] *= scale.x;
+    local[1] *= scale.y;
+    local[2] *= scale.z;
+  }
   local[3] = glm::vec4(PivotIn(*this, parentRect), 0, 1);
   return local;
 }
 
 Rect RectLayout::GetRect() const {
   if (Canvas* canvas = OwnRootCanvas(GetObject())) return canvas->OwnRect();
-  return RectIn(ParentRect());
+  return LayoutChain(*this).GetRect();
 }
 
 Vec2 RectLayout::Size() const {
@@ -110,12 +165,11 @@ void RectLayout::SetSize(Vec2 size) {
 }
 
 glm::mat4 RectLayout::LocalToWorld() const {
-  const Object& object = GetObject();
-  if (Canvas* canvas = OwnRootCanvas(object)) return canvas->LocalToWorld();
-  Rect parentRect;
-  glm::mat4 parentToWorld;
-  ParentSpace(object.Parent(), parentRect, parentToWorld);
-  return parentToWorld * LocalMatrixIn(parentRect);
+  if (Canvas* canvas = OwnRootCanvas(GetObject())) return canvas->LocalToWorld();
+  Rect rect;
+  glm::mat4 toWorld;
+  LayoutChain(*this).Space(rect, toWorld);
+  return toWorld;
 }
 
 Vec3 RectLayout::WorldPosition() const {
@@ -123,8 +177,13 @@ Vec3 RectLayout::WorldPosition() const {
 }
 
 std::array<Vec3, 4> RectLayout::WorldCorners() const {
-  const Rect r = GetRect();
-  const glm::mat4 m = LocalToWorld();
+  Rect r;
+  glm::mat4 m;
+  if (Canvas* canvas = OwnRootCanvas(GetObject())) {
+    canvas->OwnSpace(r, m);
+  } else {
+    LayoutChain(*this).Space(r, m);
+  }
   auto at = [&](float x, float y) { return Vec3(m * glm::vec4(x, y, 0, 1)); };
   return {at(r.x, r.y), at(r.x, r.y + r.height), at(r.x + r.width, r.y + r.height),
           at(r.x + r.width, r.y)};
@@ -132,7 +191,7 @@ std::array<Vec3, 4> RectLayout::WorldCorners() const {
 
 Canvas* RectLayout::GetCanvas() const {
   for (const Object* o = &GetObject(); o; o = o->Parent()) {
-    if (Canvas* canvas = o->GetComponent<Canvas>()) return canvas;
+    if (Canvas* canvas = PartsOf(*o).canvas) return canvas;
   }
   return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_layout.h"
+#include "platform/ui/ui_roles.h"
 
 DH_ENUM(platform::NavigationMode, None, Horizontal, Vertical, Automatic, Explicit)
 DH_TYPE(platform::Navigation, mode, selectOnUp, selectOnDown, selectOnLeft, selectOnRight)
@@ -34,7 +35,7 @@ bool Selectable::IsSelected() const {
 namespace {
 
 Vec2 Centre(const Selectable& s) {
-  const auto* layout = s.GetObject().GetComponent<RectLayout>();
+  const RectLayout* layout = PartsOf(s.GetObject()).layout;
   if (!layout) return Vec2(0);
   const Rect r = layout->ScreenRect();
   return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
@@ -85,7 +86,10 @@ Selectable* Selectable::FindSelectable(MoveDirection direction) const {
   const Vec2 dir = DirectionVector(direction);
   Selectable* best = nullptr;
   float bestScore = 0;
-  GetEngine().ForEachComponent<Selectable>([&](Selectable& other) {
+  // Every component, told apart by a look-up rather than a dynamic_cast each.
+  GetEngine().ForEachComponent<Component>([&](Component& component) {
+    if (!IsSelectable(component)) return;
+    Selectable& other = static_cast<Selectable&>(component);
     if (&other == this || !other.IsInteractable()) return;
     if (other.navigation.mode == NavigationMode::None) return;
     const Vec2 offset = Centre(other) - from;

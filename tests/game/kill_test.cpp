@@ -11,12 +11,15 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -115,29 +118,35 @@ TEST(KillTest, RunsKilledAtRandomMomentsLoseNothingSaved) {
   const std::vector<std::string> args = {
       "play", "--quiet", "--script", (dir / "script.jsonl").string(), "--prefs", store.string()};
 
-  // How long a whole run takes here, to spread the kills over it.
-  const auto start = std::chrono::steady_clock::now();
-  const testing_support::ProcessResult whole = testing_support::RunProcess(DH_DUCKHOUSE, args);
+  // How long a whole run takes here, to spread the kills over it: the shortest run seen, so
+  // that a first run slowed by a busy machine does not put every kill after the end.
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [&](const std::function<void(int pid)>& whileRunning) {
+    const auto start = Clock::now();
+    testing_support::ProcessResult r =
+        testing_support::RunProcess(DH_DUCKHOUSE, args, {}, whileRunning);
+    return std::pair{r,
+                     std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start)};
+  };
+  const auto [whole, length0] = timed({});
   ASSERT_EQ(whole.exitCode, 0) << whole.err;
-  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - start);
+  long length = length0.count();
   Progress before = ReadProgress(store);
   ASSERT_FALSE(before.ducks.empty()) << "the script collects no duck";
 
   int killed = 0;
-  std::uniform_int_distribution<long> moment(0, length.count() * 11 / 10);
   for (int run = 0; run < runs; ++run) {
     SCOPED_TRACE(fmt::format("run {} (DH_KILL_SEED={})", run, seed));
-    const long wait = moment(random);
-    const testing_support::ProcessResult r =
-        testing_support::RunProcess(DH_DUCKHOUSE, args, {}, [wait](int pid) {
-          std::this_thread::sleep_for(std::chrono::microseconds(wait));
-          ::kill(pid, SIGKILL);
-        });
+    const long wait = std::uniform_int_distribution<long>(0, length * 11 / 10)(random);
+    const auto [r, took] = timed([wait](int pid) {
+      std::this_thread::sleep_for(std::chrono::microseconds(wait));
+      ::kill(pid, SIGKILL);
+    });
     if (r.signal == SIGKILL) {
       ++killed;
     } else {
       ASSERT_EQ(r.exitCode, 0) << r.err;  // it ended before the kill came
+      length = std::min(length, static_cast<long>(took.count()));
     }
     const Progress after = ReadProgress(store);
     for (const std::string& duck : before.ducks)

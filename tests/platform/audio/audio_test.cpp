@@ -24,7 +24,12 @@ using platform::kAudioSampleRate;
 // A WAVE file of `frames` frames made by hand: `bits` per sample, `channels`, `rate`.
 std::vector<std::uint8_t> MakeWav(int format, int bits, int channels, std::uint32_t rate,
                                   const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  // Byte by byte: GCC 12 at -O3 warns falsely about inserting a list into a filled vector.
+  std::vector<std::uint8_t> out;
+  auto tag = [&](const char(&t)[5]) {
+    for (int i = 0; i < 4; ++i)
+      out.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   auto u32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
       out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -33,7 +38,10 @@ std::vector<std::uint8_t> MakeWav(int format, int bits, int channels, std::uint3
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
   };
-  out.insert(out.end(), {'f', 'm', 't', ' '});
+  tag("RIFF");
+  u32(0);
+  tag("WAVE");
+  tag("fmt ");
   u32(16);
   u16(static_cast<std::uint16_t>(format));
   u16(static_cast<std::uint16_t>(channels));
@@ -41,7 +49,7 @@ std::vector<std::uint8_t> MakeWav(int format, int bits, int channels, std::uint3
   u32(rate * static_cast<std::uint32_t>(channels * bits / 8));
   u16(static_cast<std::uint16_t>(channels * bits / 8));
   u16(static_cast<std::uint16_t>(bits));
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  tag("data");
   u32(static_cast<std::uint32_t>(data.size()));
   out.insert(out.end(), data.begin(), data.end());
   return out;

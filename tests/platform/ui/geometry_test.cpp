@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/render/camera.h"
@@ -97,6 +99,78 @@ TEST_F(GeometryTest, WorldCanvasProjectsThroughTheMainCamera) {
   ExpectRect(sign.ScreenRect(), Rect{left.x, left.y, right.x - left.x, right.y - left.y}, 0.05f);
   EXPECT_TRUE(platform::RectangleContainsScreenPoint(
       sign, {(left.x + right.x) / 2, (left.y + right.y) / 2}, &camera));
+}
+
+// A layout's geometry is folded down its whole chain of parents: deeper than any real UI, with
+// a turned and scaled level in the middle, under a plain object's transform.
+TEST_F(GeometryTest, LongChainsFoldEveryLevelOnce) {
+  auto& canvas = MakeCanvas("Canvas");
+  platform::RectLayout* rect = &MakeRect(canvas.GetObject(), "Level 0", {1, 2}, {100, 100});
+  for (int i = 1; i < 40; ++i)
+    rect = &MakeRect(rect->GetObject(), "Level " + std::to_string(i), {1, 2}, {100, 100});
+  Vec3 at = rect->WorldPosition();
+  EXPECT_NEAR(at.x, 960 + 40, 1e-3);
+  EXPECT_NEAR(at.y, 540 + 80, 1e-3);
+  ExpectRect(rect->ScreenRect(), Rect{960 + 40 - 50, 540 + 80 - 50, 100, 100});
+
+  // Level 20 turned a quarter to the left and doubled: the levels below it move up, twice as
+  // far, and their rectangles are twice the size on screen.
+  platform::Object* turned = &rect->GetObject();
+  while (turned->Name() != "Level 20")
+    turned = turned->Parent();
+  turned->SetLocalEuler({0, 0, 90});
+  turned->SetLocalScale({2, 2, 1});
+  at = rect->WorldPosition();
+  EXPECT_NEAR(at.x, 960 + 21 - 2 * 2 * 19, 1e-3);
+  EXPECT_NEAR(at.y, 540 + 42 + 2 * 1 * 19, 1e-3);
+  EXPECT_NEAR(rect->ScreenRect().width, 200, 1e-3);
+
+  // Under an object that is no UI, a layout is placed at that object's transform.
+  auto& holder = h.Make("Holder");
+  holder.SetPosition({5, 6, 7});
+  auto& loose = MakeRect(holder, "Loose", {10, 0}, {4, 4});
+  at = loose.WorldPosition();
+  EXPECT_NEAR(at.x, 15, 1e-4);
+  EXPECT_NEAR(at.y, 6, 1e-4);
+  EXPECT_NEAR(at.z, 7, 1e-4);
+  ExpectRect(loose.GetRect(), Rect{-2, -2, 4, 4});
+}
+
+// The scale factor is kept between calls: changing any of what it depends on gives the new one.
+TEST_F(GeometryTest, AKeptScaleFactorFollowsEveryChangeOfItsInputs) {
+  auto& canvas = MakeCanvas("Canvas");
+  auto& box = MakeRect(canvas.GetObject(), "Box", {0, 0}, {100, 100});
+  canvas.scaleMode = platform::ScaleMode::ScaleWithScreenSize;
+  struct Step {
+    const char* change;
+    void (*apply)(platform::Canvas&, platform::Screen&);
+    float scale;
+  } steps[] = {
+      {"as made", [](platform::Canvas&, platform::Screen&) {}, 1.0f},
+      {"screen", [](platform::Canvas&, platform::Screen& s) { s.SetSize(960, 540); }, 0.5f},
+      {"reference",
+       [](platform::Canvas& c, platform::Screen&) {
+         c.referenceResolution = {480, 270};
+       },
+       2.0f},
+      {"match",
+       [](platform::Canvas& c, platform::Screen& s) {
+         s.SetSize(960, 1080);
+         c.matchWidthOrHeight = 1;
+       },
+       4.0f},
+      {"mode",
+       [](platform::Canvas& c, platform::Screen&) {
+         c.scaleMode = platform::ScaleMode::ConstantPixelSize;
+       },
+       1.0f},
+      {"factor", [](platform::Canvas& c, platform::Screen&) { c.scaleFactor = 3; }, 3.0f},
+  };
+  for (const Step& step : steps) {
+    step.apply(canvas, screen);
+    EXPECT_NEAR(canvas.ScaleFactor(), step.scale, 1e-5) << step.change;
+    EXPECT_NEAR(box.ScreenRect().width, 100 * step.scale, 1e-3) << step.change;
+  }
 }
 
 // The containment test "without a camera": lower and left edges in, upper and right out.

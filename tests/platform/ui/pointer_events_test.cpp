@@ -94,6 +94,34 @@ TEST_F(PointerTest, FingersAreFollowedApartAndReleasedWhenTheyVanish) {
             (std::vector<std::string>{"down 1 1360", "up 1 1360", "click 1 1360"}));
 }
 
+// A resting pointer is not ray-cast every frame: what lies under it is worked out when it is
+// asked for or pressed, so a panel that opens or closes under it is seen all the same.
+TEST_F(PointerTest, ARestingPointerSeesTheUiThatChangedUnderIt) {
+  auto& panel = MakeImage(canvas.GetObject(), "Panel", {0, 0}, {200, 200});
+  auto& probe = panel.GetObject().AddComponent<PointerProbe>();
+  panel.GetObject().SetActive(false);
+  Frame({Mouse({960, 540}, false)});
+  EXPECT_FALSE(events.IsPointerOverGameObject(-1));
+
+  panel.GetObject().SetActive(true);
+  Frame({Mouse({960, 540}, false)});
+  EXPECT_TRUE(events.IsPointerOverGameObject(-1));
+  panel.GetObject().SetActive(false);
+  Frame({Mouse({960, 540}, false)});
+  EXPECT_FALSE(events.IsPointerOverGameObject(-1));
+
+  // Opened under the resting pointer, then pressed without moving: the press is the panel's.
+  panel.GetObject().SetActive(true);
+  Frame({Mouse({960, 540}, false)});
+  Frame({Mouse({960, 540}, true)});
+  // Held still while the panel moves away: the release is over nothing, so no click.
+  panel.GetObject().GetComponent<platform::RectLayout>()->anchoredPosition = {600, 0};
+  Frame({Mouse({960, 540}, true)});
+  Frame({Mouse({960, 540}, false)});
+  EXPECT_EQ(probe.events, (std::vector<std::string>{"down -1 960", "up -1 960"}));
+  EXPECT_FALSE(events.IsPointerOverGameObject(-1));
+}
+
 TEST_F(PointerTest, ButtonsClickWhenInteractableAndPressingElsewhereDropsTheSelection) {
   auto& image = MakeImage(canvas.GetObject(), "Start", {0, 0}, {200, 80});
   auto& button = image.GetObject().AddComponent<platform::Button>();
