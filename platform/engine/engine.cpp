@@ -265,7 +265,10 @@ void Engine::EndBatch() {
   while (!batchQueue_.empty()) {
     std::vector<Component*> queued;
     queued.swap(batchQueue_);
-    std::sort(queued.begin(), queued.end(), RunsBefore);
+    // A scene build queues its components in creation order: mostly sorted already.
+    if (!std::is_sorted(queued.begin(), queued.end(), RunsBefore)) {
+      std::sort(queued.begin(), queued.end(), RunsBefore);
+    }
     for (Component* c : queued) {
       c->batchQueued_ = false;
       Activate(*c);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,6 +94,8 @@ class Object final : public Trackable {
   template <class T, class... A>
   T& AddComponent(A&&... args);
   Component& AddComponent(std::unique_ptr<Component> component, ComponentTraits traits);
+  // Room for `count` more components (a builder that knows how many it adds).
+  void ReserveComponents(std::size_t count) { components_.reserve(components_.size() + count); }
   [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const {
     return components_;
   }

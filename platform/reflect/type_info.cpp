@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <typeinfo>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -56,8 +58,23 @@ const TypeInfo* TypeRegistry::Find(std::type_index id) {
 }
 
 const TypeInfo* TypeRegistry::TypeOf(const Trackable& target) {
-  const TypeInfo* t = Find(std::type_index(typeid(target)));
-  return t && t->IsRegistered() ? t : nullptr;
+  // Asked for every component a scene build or a level-bound call touches: a few entries
+  // remembered by the address of their std::type_info spare hashing the mangled name each
+  // time. Entries are never removed from the registry, so a remembered one stays valid; its
+  // registration is read each time, as it may come later than the entry.
+  struct Seen {
+    const std::type_info* id = nullptr;
+    const TypeInfo* type = nullptr;
+  };
+  static thread_local std::array<Seen, 16> seen{};
+  const std::type_info& id = typeid(target);
+  Seen& slot = seen[(reinterpret_cast<std::uintptr_t>(&id) >> 4) % seen.size()];
+  if (slot.id != &id) {
+    const TypeInfo* found = Find(std::type_index(id));
+    if (!found) return nullptr;
+    slot = {&id, found};
+  }
+  return slot.type->IsRegistered() ? slot.type : nullptr;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
@@ -235,6 +252,7 @@ bool BindCalls(const Value& value, std::size_t eventArity, const TypeInfo* event
     error = KindMismatch("list of calls", value);
     return false;
   }
+  out.reserve(out.size() + list->size());
   for (std::size_t i = 0; i < list->size(); ++i) {
     const Value::Record* record = (*list)[i].AsRecord();
     const Value* target = nullptr;
@@ -276,16 +294,21 @@ bool BindCalls(const Value& value, std::size_t eventArity, const TypeInfo* event
       error = fmt::format("call {}: {}", i, why);
       return false;
     }
-    BoundCall call;
+    BoundCall& call = out.emplace_back();
     call.target = Ref<Trackable>(t);
-    call.instance = Instance::Of(t);
+    // What Instance::Of(t) gives, with the type already at hand.
+    if (call.target) call.instance = Instance{dynamic_cast<void*>(t), type, call.target, true};
     call.method = m;
     if (argument) call.argument = *argument;
-    const Object* object = dynamic_cast<Object*>(t);
-    if (auto* c = dynamic_cast<Component*>(t)) object = &c->GetObject();
-    call.description = fmt::format("{}.{} on {}", type->Name(), m->Name(),
-                                   object ? object->Name() : std::string("?"));
-    out.push_back(std::move(call));
+    // The registered type says whether t is a component (registration checks the bases).
+    const Object* object =
+        type->IsComponent() ? &static_cast<Component*>(t)->GetObject() : dynamic_cast<Object*>(t);
+    // "S_Door.Open on Door": built in place, one per call of every event a scene binds.
+    const std::string typeName = type->Name();
+    const std::string_view objectName = object ? std::string_view(object->Name()) : "?";
+    call.description.reserve(typeName.size() + m->Name().size() + objectName.size() + 5);
+    call.description.append(typeName).append(".").append(m->Name()).append(" on ").append(
+        objectName);
   }
   return true;
 }
@@ -485,16 +508,21 @@ Value MemberInfo::Get(const Instance& owner) const {
 }
 
 bool MemberInfo::Set(const Instance& owner, const Value& value, std::string& error) const {
-  Instance self;
-  if (!Adjust(owner, self, error)) return false;
+  // A live owner of exactly the declaring type (a scene build's case) is used as it is.
+  Instance adjusted;
+  const Instance* self = &owner;
+  if (static_ || owner.type != declaring_ || !owner.address || (owner.anchored && !owner.anchor)) {
+    if (!Adjust(owner, adjusted, error)) return false;
+    self = &adjusted;
+  }
   if (kind_ == MemberKind::Field && address_) {
     if (readOnly_) {
       error = fmt::format("{} is {}", ToString(), constant_ ? "a constant" : "read-only");
       return false;
     }
-    return valueType_->Write(address_(self.address), value, error);
+    return valueType_->Write(address_(self->address), value, error);
   }
-  if (kind_ == MemberKind::Property && setter_) return setter_(self, value, error);
+  if (kind_ == MemberKind::Property && setter_) return setter_(*self, value, error);
   error = kind_ == MemberKind::Property ? fmt::format("{} cannot be written", ToString())
                                         : fmt::format("{} is not a field or property", ToString());
   return false;

@@ -119,6 +119,10 @@ Object* Build(const FilePlan& plan, Scene& scene, Object* parent) {
   engine.BeginBatch();
   std::vector<Object*> built(plan.objects.size(), nullptr);
   std::vector<MadeComponent> made;
+  std::size_t componentCount = 0;
+  for (const ObjectPlan& o : plan.objects)
+    componentCount += o.components.size();
+  made.reserve(componentCount);
   Object* first = nullptr;
 
   for (std::size_t i = 0; i < plan.objects.size(); ++i) {
@@ -131,6 +135,7 @@ Object* Build(const FilePlan& plan, Scene& scene, Object* parent) {
       if (!o.name.empty()) object->SetName(o.name);
     } else {
       object = under ? &under->CreateChild(o.name) : &engine.CreateObject(o.name, &scene);
+      object->ReserveComponents(o.components.size() + (o.rect ? 1 : 0));
       for (const ComponentPlan& c : o.components) {
         Component& added = object->AddComponent(c.type->Create(), c.type->Traits());
         if (!c.enabled) added.SetEnabled(false);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/achievements.h"
@@ -42,7 +43,7 @@ struct DisplayLevel {
     for (int i = 0; i < yellow + red; ++i) {
       platform::Object& object = h.Make("Duck_" + std::to_string(i));
       auto& id = object.AddComponent<S_ID>();
-      id.uniqueID = "D" + std::to_string(i);
+      id.uniqueID = fmt::format("D{}", i);  // "D" + a temporary trips GCC 12 -O3 -Wrestrict
       auto& duck = object.AddComponent<S_Duck>();
       duck.duckID = &id;
       duck.duckColor = i < yellow ? Color::Yellow : Color::Red;

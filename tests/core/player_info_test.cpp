@@ -1,5 +1,6 @@
 #include "core/player_info.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -55,7 +56,7 @@ struct PlayerInfoTest : testing::Test {
     for (int i = 0; i < 8; ++i) {
       platform::Object& object = h.Make("Duck" + std::to_string(i));
       auto& id = object.AddComponent<S_ID>();
-      id.uniqueID = "D" + std::to_string(i);
+      id.uniqueID = fmt::format("D{}", i);  // "D" + a temporary trips GCC 12 -O3 -Wrestrict
       auto& duck = object.AddComponent<S_Duck>();
       duck.duckID = &id;
       ducks.push_back(&duck);

@@ -405,6 +405,32 @@ TEST(TypeRegistry, RunTimeTypeOfValues) {
   EXPECT_EQ(Value::Handle(&object).ToString(), "Object(duck)");
 }
 
+// Known to the registry only as a referred-to type (an entry without a registration).
+class RtUnlisted : public platform::Component {};
+
+TEST(TypeRegistry, TheTypeOfATargetIsItsDynamicTypeHoweverOftenAndInWhateverOrderAsked) {
+  testing_support::EngineHarness h;
+  auto& object = h.Make("mixed");
+  platform::Component& base = object.AddComponent<RtBase>();
+  platform::Component& duck = object.AddComponent<RtDuck>();
+  platform::Component& needsArgs = object.AddComponent<RtNeedsArgs>(4);
+  platform::Component& unlisted = object.AddComponent<RtUnlisted>();
+  (void)TypeOf<RtUnlisted>();  // the entry exists, unregistered
+  const std::vector<std::pair<const platform::Trackable*, const TypeInfo*>> asked = {
+      {&duck, &TypeOf<RtDuck>()},
+      {&base, &TypeOf<RtBase>()},
+      {&unlisted, nullptr},
+      {&object, &TypeOf<platform::Object>()},
+      {&needsArgs, &TypeOf<RtNeedsArgs>()},
+      {&duck, &TypeOf<RtDuck>()},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [target, type] : asked) {
+      EXPECT_EQ(TypeRegistry::TypeOf(*target), type) << "round " << round;
+    }
+  }
+}
+
 TEST(TypeRegistry, AttributesWithOptionalArgumentsAreFoundAlsoWhenInherited) {
   const auto* title = TypeOf<RtDuck>().FindStaticMember("TITLE");
   ASSERT_NE(title, nullptr);
