@@ -1,5 +1,8 @@
 // Stored binding overrides over the shipped action asset: any text applies (wholly or entry
 // by entry) or changes nothing, and what applied can be saved and read back.
+//
+// The shipped asset is read once; each input gets a fresh copy of it (CopyFor), as every user
+// of an asset does, rather than reading the asset's JSON again.
 
 #include <fstream>
 #include <iterator>
@@ -12,21 +15,24 @@
 
 namespace {
 
-const std::string& ShippedAsset() {
-  static const std::string text = [] {
+struct Shipped {
+  platform::InputSystem system;
+  std::unique_ptr<platform::InputActionAsset> asset;
+
+  Shipped() {
     std::ifstream in(std::string(DH_DATA_DIR) + "/input/PlayerActions.json", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  return text;
-}
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    asset = platform::InputActionAsset::FromJson(text, &system).asset;
+    if (!asset) __builtin_trap();  // the shipped asset must load
+  }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  platform::InputSystem system;
-  platform::AssetLoadResult result = platform::InputActionAsset::FromJson(ShippedAsset(), &system);
-  if (!result.asset) __builtin_trap();  // the shipped asset must load
-  platform::InputActionAsset& asset = *result.asset;
+  static Shipped shipped;
+  const std::unique_ptr<platform::InputActionAsset> copy = shipped.asset->CopyFor(&shipped.system);
+  platform::InputActionAsset& asset = *copy;
   if (!asset.LoadBindingOverridesFromJson(fuzz::Text(data, size))) {
     if (!asset.SaveBindingOverridesAsJson().empty()) __builtin_trap();  // refused: unchanged
     return 0;

@@ -1,13 +1,15 @@
 // Input scripts played: a script that parses is run in-process from "Menu" as `duckhouse
-// play` runs it (steps applied as they fall due, every runner service in place, an
-// in-memory store), up to kMaxFrames frames. Keys, the mouse, touches, gamepads, the UI they
-// feed, scene loads and calls all take whatever the mutations give them.
+// play` runs it (steps applied as they fall due, every runner service in place, scenes
+// loaded only when they keep the level rules, an in-memory store), up to kMaxFrames frames.
+// Keys, the mouse, touches, gamepads, the UI they feed, scene loads and calls all take
+// whatever the mutations give them.
 
 #include <algorithm>
 #include <sstream>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "game/checked_scenes.h"
 #include "game/game_session.h"
 #include "game/runner.h"
 #include "game/script.h"
@@ -37,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (step.action == "kill") return 0;
 
   auto store = platform::PreferenceStore::OpenInMemory();
-  duckhouse::GameSession game(options, *store, loader);
+  duckhouse::CheckedScenes scenes(loader);  // scenes as `duckhouse play` loads them
+  duckhouse::GameSession game(options, *store, scenes);
   if (!game.LoadScene("Menu")) __builtin_trap();  // the shipped menu always loads
   const std::uint64_t limit = std::min(script.steps.back().frame + 1, kMaxFrames);
   std::size_t next = 0;

@@ -1,11 +1,16 @@
 // Store files holding arbitrary rows: whatever the prefs table holds (any key bytes, any kind
 // number, a value of any SQLite type), opening the store either reads it or moves it aside
 // and starts fresh, and every key it reads can be read, rewritten and flushed.
+//
+// The rows are written into a database in memory and its image is put in a file in one write;
+// the folder is in /dev/shm where there is one, so the store's own syncs cost no disk time and
+// the store still opens, checks, moves aside and flushes a real file with its WAL.
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -38,7 +43,11 @@ class Rows {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("dh-fuzz-store-" + std::to_string(getpid()));
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    const std::filesystem::path base =
+        std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+    auto d = base / ("dh-fuzz-store-" + std::to_string(getpid()));
     std::filesystem::create_directories(d);
     return d;
   }();
@@ -48,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path file = dir / "prefs.db";
 
   sqlite3* db = nullptr;
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) __builtin_trap();
+  if (sqlite3_open(":memory:", &db) != SQLITE_OK) __builtin_trap();
   sqlite3_exec(db,
                "CREATE TABLE prefs (key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value)"
                " WITHOUT ROWID",
@@ -86,7 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
+  sqlite3_int64 imageSize = 0;
+  unsigned char* image = sqlite3_serialize(db, "main", &imageSize, 0);
   sqlite3_close(db);
+  if (!image) __builtin_trap();
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) __builtin_trap();
+  const bool written = std::fwrite(image, 1, static_cast<std::size_t>(imageSize), out) ==
+                       static_cast<std::size_t>(imageSize);
+  sqlite3_free(image);
+  if (std::fclose(out) != 0 || !written) __builtin_trap();
 
   auto store = platform::PreferenceStore::Open(file);
   if (!store) __builtin_trap();  // the game never refuses to start over its save

@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "game/check_command.h"
+#include "game/checked_scenes.h"
 #include "game/escape.h"
 #include "game/game_session.h"
 #include "game/report.h"
@@ -327,9 +328,11 @@ class Run {
     const fs::path prefsPath = StorePath();
     std::unique_ptr<platform::PreferenceStore> store = platform::PreferenceStore::Open(prefsPath);
 
+    // The loads the game makes by itself meet the same rules as the ones checked above.
+    CheckedScenes scenes(loader);
     std::unique_ptr<GameSession> session;
     try {
-      session = std::make_unique<GameSession>(options_, *store, loader);
+      session = std::make_unique<GameSession>(options_, *store, scenes);
     } catch (const RunRefused& refused) {
       err_ << "duckhouse: " << refused.what() << '\n';
       return refused.Status();
@@ -442,6 +445,12 @@ class Run {
                           failed_.size(), failed_.size() == 1 ? "" : "s", failed_.front().line,
                           failed_.front().message);
       status = kExitFailed;
+    }
+    for (const std::string& name : scenes.Refused()) {
+      err_ << "duckhouse: the scene \"" << EscapeControlCharacters(name)
+           << "\" the game asked for breaks the level's rules (the log says why); it was not loaded"
+           << " and the run went on in the scene it was in\n";
+      status = kExitBadInput;
     }
     if (!options_.quiet) out_ << Summary(result, frames, seconds, prefsPath, saved) << '\n';
     if (stopSignal_ != 0) return ExitStatusForSignal(stopSignal_);

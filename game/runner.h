@@ -110,10 +110,11 @@ inline constexpr int kMaxScreenSide = 16384;
 // play time, the store used) go to `out` unless `quiet`; what is wrong with the arguments, the
 // script or the data goes to `err`, and so does a note that values could not be saved, even
 // when `quiet`. Returns kExitOk when the run went to its end and everything held,
-// kExitBadInput for bad options, script or data (nothing is run), kExitNoWindow when no window
-// or GL context could be made for a run that needs one, kExitFailed when a step failed when it
-// applied, a value could not be saved, a screenshot was not written or something failed
-// inside, and 130 or 143 when a stop signal (game/stop_signals.h) ended the run.
+// kExitBadInput for bad options, script or data (nothing is run; or, for a scene the game
+// loads by itself that breaks a level rule, the run goes on where it was), kExitNoWindow when no
+// window or GL context could be made for a run that needs one, kExitFailed when a step failed when
+// it applied, a value could not be saved, a screenshot was not written or something failed inside,
+// and 130 or 143 when a stop signal (game/stop_signals.h) ended the run.
 //
 // In a window, a run without a script or a frame count goes on until the window is closed;
 // closing the window ends any run as a "quit" step does.

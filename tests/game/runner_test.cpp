@@ -495,4 +495,68 @@ TEST_F(RunnerTest, ScenesWithBadDataAreRefusedBeforeAnythingRuns) {
   }
 }
 
+// The menu's button loads the level by itself (no script step names it, so nothing checks it
+// before the run). A level that breaks a rule `check` applies is not played: its problems are
+// logged, the menu stays, and the run ends with the exit status of bad data.
+TEST_F(RunnerTest, ALevelTheGameLoadsByItselfMustKeepTheLevelRules) {
+  json menu = json::parse(SceneWithProbe("MenuProbe", "menu"));
+  menu["objects"][0]["components"].push_back(
+      {{"type", "SceneSwitch"}, {"fields", {{"sceneName", "Level_1_House"}}}});
+  WriteFile(dir_ / "data" / "scenes" / "Menu.json", menu.dump(2));
+  const auto duck = [](const char* object, const char* id) {
+    return json{{"id", object},
+                {"name", "Duck"},
+                {"components", json::array({{{"type", "S_ID"}, {"fields", {{"uniqueID", id}}}}})}};
+  };
+  const json player = {
+      {"id", "player"},
+      {"name", "Player"},
+      {"components",
+       json::array({{{"type", "PlayerInput"}, {"fields", {{"actions", "NoSuchActions"}}}}})}};
+  Script(
+      "{\"frame\": 1, \"call\": {\"component\": \"SceneSwitch\", \"method\": \"Load\"}}\n"
+      "{\"frame\": 4, \"call\": {\"component\": \"RunnerTestProbe\", \"method\": \"Ping\"}}\n");
+  const struct {
+    const char* what;
+    json objects;
+    const char* problem;  // a line of the log naming it; none for a sound level
+  } cases[] = {
+      {"two IDs", {duck("d1", "a"), duck("d2", "b")}, nullptr},
+      {"one ID twice",
+       {duck("d1", "a"), duck("d2", "a")},
+       "scenes/Level_1_House.json: object d2: field S_ID.uniqueID: DuckHas No or Same ID"},
+      {"a missing action asset",
+       {player},
+       "scenes/Level_1_House.json: object player: PlayerInput asks for the action asset "
+       "\"NoSuchActions\", which is not in input/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "prefs.db");
+    json level = json::parse(SceneWithProbe("LevelProbe", "level"));
+    for (const json& object : c.objects)
+      level["objects"].push_back(object);
+    WriteFile(dir_ / "data" / "scenes" / "Level_1_House.json", level.dump(2));
+    const bool refused = c.problem != nullptr;
+    EXPECT_EQ(Run(), refused ? duckhouse::kExitBadInput : duckhouse::kExitOk) << err_.str();
+    const json report = Report();
+    EXPECT_EQ(report["scene"], refused ? "Menu" : "Level_1_House");
+    EXPECT_EQ(report["frame"], 5) << "the run went to its end";
+    EXPECT_EQ(Stored("menu.pingedAtFrame"), refused ? 4 : -1);
+    EXPECT_EQ(Stored("level.pingedAtFrame"), refused ? -1 : 4);
+    EXPECT_EQ(Stored("level.disabledAtFrame"), refused ? -1 : 5) << "the level was built";
+    const std::string log = ReadFile(dir_ / "log.txt");
+    if (refused) {
+      EXPECT_THAT(log, HasSubstr(c.problem));
+    }
+    EXPECT_EQ(log.find("Scene \"Level_1_House\" was not loaded: it breaks") != std::string::npos,
+              refused)
+        << log;
+    EXPECT_EQ(err_.str().find("the scene \"Level_1_House\" the game asked for breaks the level's "
+                              "rules") != std::string::npos,
+              refused)
+        << err_.str();
+  }
+}
+
 }  // namespace
