@@ -67,6 +67,8 @@ void CheckSdk(platform::Engine& engine, AutoTester& tester) {
   if (!sdk || sdk->CurrentPlatform() != tester.platform) __builtin_trap();
 }
 
+// The expected reading of a flag, written here on its own rather than shared with the store
+// page's reader, so that a fault in that reader shows as a difference.
 std::optional<bool> BoolText(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
